@@ -1,15 +1,48 @@
 #pragma once
-// Durable whole-file replacement: a crash or a full disk at any moment leaves either the old
-// contents or the new ones under the path, never a mix.
+// Whole small files, read and written safely. A read takes a regular file only, never blocks
+// and never goes past its bound: a FIFO, a device, a directory or a link to one is refused from
+// its status before it is opened, and the opened file is checked again (the path may change in
+// between). A write replaces the file atomically: a crash or a full disk at any moment leaves
+// either the old contents or the new ones under the path, never a mix.
+//
+//   const FileRead entry = readRegularFile(path, 64 * 1024);
+//   if (entry.ok()) parse(entry.data); else if (!entry.absent()) log(entry.problem);
 
 #include <QByteArray>
 #include <QString>
 
 namespace fw {
 
-// Writes data to a temporary file beside `path`, syncs it, renames it over `path` and syncs
-// the directory. Creates missing parent directories. On failure the old file is untouched,
-// the temporary file is removed and `error` (when given) says why.
-bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
+struct FileRead {
+    enum class Status {
+        ok,          // data holds the whole file
+        absent,      // nothing at the path
+        notRegular,  // a directory, FIFO, device, socket, or a link to one or to nothing
+        tooLarge,    // larger than the bound, by its status or while it was read
+        failed,      // the system refused (permissions, I/O)
+    };
+    Status status = Status::failed;
+    QByteArray data;
+    QString problem;   // why it was not read, as a phrase ("it is a FIFO"); empty when ok
+
+    bool ok() const { return status == Status::ok; }
+    bool absent() const { return status == Status::absent; }
+};
+
+// Reads the file at `path` when it is a regular file of at most maxBytes; a link is followed,
+// to a regular file only. Reads one chunk past the bound at most, for a file that grows.
+FileRead readRegularFile(const QString& path, qint64 maxBytes);
+
+// What a write does with a symbolic link at the path: replace the link itself with the new
+// file, or write the file the link leads to and keep the link (a dotfile manager's link). Only
+// files under the user's own folders may follow links: in a shared folder a planted link would
+// turn the write onto another file.
+enum class LinkAtPath { replace, writeTarget };
+
+// Writes data to a temporary file beside the file written, syncs it, renames it over that file
+// and syncs the directory. Creates missing parent directories. On failure the old file is
+// untouched, the temporary file is removed and `error` (when given) says why.
+bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr,
+                         LinkAtPath link = LinkAtPath::replace);
 
 } // namespace fw
