@@ -25,24 +25,6 @@ namespace {
 
 QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
-bool writeAll(int fd, const QByteArray& data, int& err)
-{
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 QString kindOf(mode_t mode)
 {
     if (S_ISDIR(mode))
@@ -247,8 +229,10 @@ bool fill(int fd, const QByteArray& target, const QByteArray& data, int& err)
     struct stat old {};
     if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 07777);
-    if (!writeAll(fd, data, err))
+    if (!writeAll(fd, data)) {
+        err = errno;
         return false;
+    }
     if (::fsync(fd) != 0) {
         err = errno;
         return false;
@@ -358,6 +342,22 @@ int removeLeftoverTemporaryFiles(const QString& dir, const QString& prefix)
         ::close(fd);
     }
     return removed;
+}
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
 }
 
 } // namespace fw

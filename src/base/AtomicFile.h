@@ -64,4 +64,8 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
 // calls it for the folders it writes in. Returns how many were removed.
 int removeLeftoverTemporaryFiles(const QString& dir, const QString& prefix = {});
 
+// Writes every byte to the descriptor, again where a write was interrupted by a signal (a full
+// pipe is waited on); false, with errno from the write that failed, when one fails.
+bool writeAll(int fd, const QByteArray& data);
+
 } // namespace fw

@@ -9,12 +9,10 @@
 #include "overlay/TextFit.h"
 
 #include "base/ChildDescriptors.h"
+#include "base/HelperPrograms.h"
 #include "base/Log.h"
 #include "onboarding/qt/VideoFrameStream.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
@@ -64,20 +62,7 @@ MediaVideoPlayer::~MediaVideoPlayer()
         delete view_.data();
 }
 
-#ifndef FRAMEWELL_HELPER_DIR
-#define FRAMEWELL_HELPER_DIR "../libexec/framewell"
-#endif
-
-QString MediaVideoPlayer::helperPath()
-{
-    // Beside the program in a build folder; in the installed libexec folder (named relative to
-    // the program's, so any prefix works) once installed.
-    const QString dir = QCoreApplication::applicationDirPath();
-    const QString beside = dir + QStringLiteral("/framewell-video");
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-    return QDir::cleanPath(dir + QStringLiteral("/" FRAMEWELL_HELPER_DIR "/framewell-video"));
-}
+QString MediaVideoPlayer::helperPath() { return helperProgramPath(QStringLiteral("framewell-video")); }
 
 void MediaVideoPlayer::play()
 {

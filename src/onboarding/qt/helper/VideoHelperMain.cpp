@@ -4,6 +4,7 @@
 // It plays the sound itself and writes the pictures, scaled to fit the size, to its standard
 // output (onboarding/qt/VideoFrameStream.h), dropping pictures the program has not kept up with. It ends at the video's end, on a failure, when
 // its standard input closes (the program went away) or when a write fails.
+#include "base/AtomicFile.h"
 #include "onboarding/qt/VideoFrameStream.h"
 
 #include <QAudioOutput>
@@ -15,7 +16,6 @@
 #include <QVideoSink>
 
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -25,20 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool writeAll(const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
 
 // Writes the stream on a thread of its own, in order. The main thread must stay free: the media
 // library waits on it (a new format waits a second, then fails the stream), while a busy program
@@ -100,7 +86,7 @@ private:
             const QByteArray bytes = item.picture.isNull()
                 ? item.bytes
                 : fw::encodeVideoFrame(item.picture.scaled(size_, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-            if (!failed_ && !writeAll(bytes)) {
+            if (!failed_ && !fw::writeAll(STDOUT_FILENO, bytes)) {
                 failed_ = true;
                 QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
             }
