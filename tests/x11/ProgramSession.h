@@ -174,6 +174,56 @@ inline bool programWindowShown(XSession& s, const QString& title)
     return false;
 }
 
+// The process that a window states as its own (_NET_WM_PID); 0 when it states none.
+inline pid_t windowPid(XSession& s, xcb_window_t w)
+{
+    static const char name[] = "_NET_WM_PID";
+    xcb_connection_t* c = s.connection();
+    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    auto* r = atom ? xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr) : nullptr;
+    const pid_t pid =
+        r && xcb_get_property_value_length(r) == 4 ? pid_t(*static_cast<const std::uint32_t*>(xcb_get_property_value(r))) : 0;
+    free(r);
+    free(atom);
+    return pid;
+}
+
+// The processes whose windows of ours with this title the server shows.
+inline std::vector<pid_t> windowOwners(XSession& s, const QString& title)
+{
+    std::vector<pid_t> out;
+    for (xcb_window_t w : programWindows(s)) {
+        if (s.windowTitle(w) == title)
+            out.push_back(windowPid(s, w));
+    }
+    return out;
+}
+
+// The process's children, as the kernel lists them ("123 456"); empty for none.
+inline QString childProcesses(pid_t pid)
+{
+    QFile f(u"/proc/%1/task/%1/children"_qs.arg(pid));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+}
+
+// The files a process has mapped whose paths hold one of these names ({"unreadable maps"} when
+// its maps cannot be read).
+inline QStringList mappedLibraries(pid_t pid, const QStringList& names)
+{
+    QFile maps(u"/proc/%1/maps"_qs.arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {u"unreadable maps"_qs};
+    QStringList found;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QString path = QString::fromUtf8(line.mid(line.lastIndexOf(' ') + 1));
+        for (const QString& name : names)
+            if (path.contains(name))
+                found.append(path);
+    }
+    found.removeDuplicates();
+    return found;
+}
+
 // The defaults of a user who has opened the program before: no welcome window at start; and
 // any more the test gives.
 inline bool openedBefore(const XSession& s, const QJsonObject& more = {})
@@ -229,14 +279,16 @@ inline std::string processState(pid_t pid)
     return {};
 }
 
-// Starts the program as a user who has opened it before, with these arguments: its pid once its
-// log says it started, else 0 (the session's error and the program's log say why; where it did
-// not start in time, the error channel says what its process was doing).
-inline pid_t startProgram(XSession& s, const QJsonObject& defaults = {}, const QStringList& arguments = {})
+// Starts the program as a user who has opened it before, with these arguments (and from this
+// executable, the build's by default): its pid once its log says it started, else 0 (the
+// session's error and the program's log say why; where it did not start in time, the error
+// channel says what its process was doing).
+inline pid_t startProgram(XSession& s, const QJsonObject& defaults = {}, const QStringList& arguments = {},
+                          const QString& executable = QStringLiteral(FW_FRAMEWELL_PATH))
 {
     if (!openedBefore(s, defaults))
         return 0;
-    const pid_t program = s.spawn(QStringList{QStringLiteral(FW_FRAMEWELL_PATH)} + arguments);
+    const pid_t program = s.spawn(QStringList{executable} + arguments);
     const bool started = program && s.waitFor([&] { return programLog(s).contains(u"Framewell started"_qs); }, kProgramStartMs);
     if (program && !started) {
         const std::string state = processState(program);

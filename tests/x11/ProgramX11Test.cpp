@@ -257,30 +257,6 @@ TEST(ProgramX11, UnderPekwmAsItShipsTheKeysItHoldsAreToldOnce)
     EXPECT_EQ(session.terminate(program, 10000), std::optional<int>(0));
 }
 
-// The media libraries a process has mapped (the video's decoders, the sound server's client,
-// the software OpenGL they bring).
-QStringList mediaLibraries(pid_t pid)
-{
-    QFile maps(u"/proc/%1/maps"_qs.arg(pid));
-    QStringList found;
-    if (!maps.open(QIODevice::ReadOnly))
-        return {u"unreadable maps"_qs};
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        const QString path = QString::fromUtf8(line.mid(line.lastIndexOf(' ') + 1));
-        if (path.contains(u"Multimedia"_qs) || path.contains(u"libgst"_qs) || path.contains(u"libpulse"_qs)
-            || path.contains(u"libLLVM"_qs))
-            found.append(path);
-    }
-    found.removeDuplicates();
-    return found;
-}
-
-QString childProcesses(pid_t pid)
-{
-    QFile f(u"/proc/%1/task/%1/children"_qs.arg(pid));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
-}
-
 TEST(ProgramX11, AFirstRunPlaysTheWelcomeVideoInTheHelperAndKeepsNoMediaLibrary)
 {
     XSession session;
@@ -297,7 +273,8 @@ TEST(ProgramX11, AFirstRunPlaysTheWelcomeVideoInTheHelperAndKeepsNoMediaLibrary)
     EXPECT_GT(match.captured(1).toInt(), 0) << "no picture reached the program";
     EXPECT_TRUE(session.waitFor([&] { return childProcesses(program).isEmpty(); }))
         << "the helper outlived its video: " << childProcesses(program).toStdString();
-    EXPECT_EQ(mediaLibraries(program), QStringList()) << "mapped in the program";
+    EXPECT_EQ(mappedLibraries(program, {u"Multimedia"_qs, u"libgst"_qs, u"libpulse"_qs, u"libLLVM"_qs}), QStringList())
+        << "mapped in the program";
     const QRegularExpression mediaTalk(u"pulse|multimedia|gstreamer|ffmpeg|libav"_qs,
                                        QRegularExpression::CaseInsensitiveOption);
     EXPECT_FALSE(mediaTalk.match(programLog(session)).hasMatch())

@@ -2,6 +2,7 @@
 // panel for the card shuffle, a frame timer and a safety end for each run.
 #include "transitions/qt/GlTransitionPresenter.h"
 
+#include "base/FreedMemory.h"
 #include "overlay/OverlayWindow.h"
 #include "platform/PanelStacking.h"
 #include "transitions/CardShuffle.h"
@@ -14,25 +15,10 @@
 #include <algorithm>
 #include <coroutine>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace fw {
 
 namespace {
-// Shader panels sit above ordinary windows and below the other panels; cards above everything.
-constexpr int kShaderLevel = 2;
 constexpr Duration kExposePoll = std::chrono::milliseconds(5);
-
-// The C library keeps what the driver freed (textures, compiled shaders, its threads' arenas)
-// for later allocations: an idle program gives it back to the system.
-void giveBackFreedMemory()
-{
-#ifdef __GLIBC__
-    ::malloc_trim(0);
-#endif
-}
 } // namespace
 
 struct GlTransitionPresenter::ShaderRun {
@@ -70,9 +56,11 @@ GlTransitionPresenter::~GlTransitionPresenter()
 
 bool GlTransitionPresenter::gpuAvailable() { return TransitionGpu::available(); }
 
+PanelStacking* GlTransitionPresenter::stacking() const { return stacking_ ? stacking_ : OverlayWindow::stacking(); }
+
 bool GlTransitionPresenter::translucentPanels()
 {
-    PanelStacking* stacking = stacking_ ? stacking_ : OverlayWindow::stacking();
+    PanelStacking* stacking = this->stacking();
     return !stacking || stacking->compositing();
 }
 
@@ -179,6 +167,12 @@ Task<void> GlTransitionPresenter::animate(std::shared_ptr<ShaderRun> run)
 Task<void> GlTransitionPresenter::playShader(std::uint32_t effect, std::vector<TransitionLayer> layers,
                                              Duration duration, RevealAction reveal)
 {
+    return playShader(effect, std::move(layers), duration, std::move(reveal), 0);
+}
+
+Task<void> GlTransitionPresenter::playShader(std::uint32_t effect, std::vector<TransitionLayer> layers,
+                                             Duration duration, RevealAction reveal, WindowId below)
+{
     auto gpu = this->gpu();
     if (!gpu || layers.empty()) {
         co_await reveal();
@@ -193,7 +187,8 @@ Task<void> GlTransitionPresenter::playShader(std::uint32_t effect, std::vector<T
             auto plan = planSurface(piece.frame, piece.funnel, piece.seams);
             const unsigned texture = plan ? gpu->makeTexture(piece.image) : 0;
             if (texture)
-                run->surfaces.push_back({std::make_unique<TransitionPanel>(plan->frame, kShaderLevel), texture, *plan});
+                run->surfaces.push_back(
+                    {std::make_unique<TransitionPanel>(plan->frame, TransitionPanel::shaderLevel), texture, *plan});
         }
     }
     if (run->surfaces.empty()) {
@@ -202,8 +197,12 @@ Task<void> GlTransitionPresenter::playShader(std::uint32_t effect, std::vector<T
         scheduleGpuRelease();
         co_return;
     }
-    for (auto& s : run->surfaces)
+    PanelStacking* stacking = this->stacking();
+    for (auto& s : run->surfaces) {
         s.panel->orderFront();
+        if (below && stacking)
+            stacking->orderBelow(s.panel->panel()->winId(), below);
+    }
     std::function<bool()> allExposed = [run] {
         return std::all_of(run->surfaces.begin(), run->surfaces.end(), [](auto& s) { return s.panel->exposed(); });
     };

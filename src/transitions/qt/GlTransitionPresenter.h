@@ -6,10 +6,12 @@
 // its scene in one panel over the scene's area with a depth buffer, a frame about every 7 ms.
 // The GPU record is made for the first transition, kept while transitions follow each other
 // and released 4 s after the last one, the memory the driver freed then given back to the system
-// (the driver's screen, threads and code stay with the display connection). All time goes
+// (the driver's screen, threads and code stay with the display connection: the program draws
+// through the helper program framewell-transitions, which runs this presenter). All time goes
 // through the clock. Main thread only.
 
 #include "base/Clock.h"
+#include "platform/WindowSystem.h"
 #include "transitions/TransitionPresenter.h"
 
 #include <functional>
@@ -40,6 +42,10 @@ public:
     bool translucentPanels() override;
     Task<void> playShader(std::uint32_t effect, std::vector<TransitionLayer> layers, Duration duration,
                           RevealAction reveal) override;
+    // The same, with the panels stacked directly below `below` (another program's panel, which
+    // stays above them) where that window is shown; 0: above every window.
+    Task<void> playShader(std::uint32_t effect, std::vector<TransitionLayer> layers, Duration duration,
+                          RevealAction reveal, WindowId below);
     Task<void> presentCards(std::shared_ptr<const CardShuffle> shuffle, std::function<void()> begin,
                             Duration duration) override;
 
@@ -52,6 +58,8 @@ public:
 
 private:
     struct ShaderRun;
+    // The one given, else the overlay panels'.
+    PanelStacking* stacking() const;
     // Draws the frame of progress p (0…1) on every shown surface; true when the run should end
     // (progress reached 1, or the context is lost).
     bool renderShaderFrame(ShaderRun& run, double p);

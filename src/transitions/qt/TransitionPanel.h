@@ -16,8 +16,10 @@ class OverlayWindow;
 
 class TransitionPanel {
 public:
-    // Level 2 for shader transitions (above ordinary windows, below other panels), 101 for the
-    // card shuffle (above everything).
+    // The level of a shader transition's panels: above ordinary windows, below the other panels
+    // (the card shuffle's is 101, above everything).
+    static constexpr int shaderLevel = 2;
+
     TransitionPanel(const Rect& frame, int level);
     ~TransitionPanel();
     TransitionPanel(const TransitionPanel&) = delete;
