@@ -2,8 +2,9 @@
 // manager + trayer), started as a user starts it, with two xterms on one frame (a stack):
 //   - rss_before / threads_before: the program settled after its start, before any switch;
 //   - rss_switched / threads_switched: once Next Window in Stack (Ctrl+Alt+]) has brought the
-//     other xterm forward and the transition's panel has gone;
-//   - rss_idle_<n>s / threads_idle_<n>s: n seconds of idle after that switch;
+//     other xterm forward and the transition's panel (a window of the transitions helper) has gone;
+//   - rss_idle_<n>s / threads_idle_<n>s / children_idle_<n>s: n seconds of idle after that switch
+//     (the children: the transitions helper while the program keeps it);
 //   - first_switch_ms / second_switch_ms: from the key press to the other xterm active.
 // Every run is a new program; medians and p95 over the runs. FRAMEWELL_BENCH_COMPOSITOR=1 runs
 // xcompmgr too (then the switch is animated); FRAMEWELL_BENCH_IDLE_SECONDS sets the idle
@@ -51,7 +52,7 @@ double switchOnce()
     test::chord(*gSession, {test::ControlL, test::AltL, test::BracketRight});
     const bool switched = gSession->waitFor([&] { return gSession->activeWindow() == to; }, 10000);
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    gSession->waitFor([] { return !test::programWindowShown(*gSession, u"Framewell transition"_qs); }, 5000);
+    gSession->waitFor([] { return test::windowOwners(*gSession, u"Framewell transition"_qs).empty(); }, 5000);
     return switched ? ms : -1;
 }
 
@@ -85,7 +86,7 @@ void BM_X11StackSwitchMemory(benchmark::State& state)
         QElapsedTimer sinceSwitch;
         sinceSwitch.start();
         std::vector<int> marks;
-        for (int s : {5, 10, 30})
+        for (int s : {5, 10, 20, 30})
             if (s < idle)
                 marks.push_back(s);
         marks.push_back(idle);
@@ -93,6 +94,9 @@ void BM_X11StackSwitchMemory(benchmark::State& state)
             rest(int(std::max<qint64>(0, s * 1000 - sinceSwitch.elapsed())));
             samples["rss_idle_" + std::to_string(s) + "s_mb"].push_back(bench::residentMegabytes(pid));
             samples["threads_idle_" + std::to_string(s) + "s"].push_back(bench::processStatus(pid, "Threads"));
+            const QString children = test::childProcesses(pid);
+            samples["children_idle_" + std::to_string(s) + "s"].push_back(
+                children.isEmpty() ? 0 : double(children.split(u' ').size()));
         }
         samples["second_switch_ms"].push_back(switchOnce());
         gSession->terminate(pid);

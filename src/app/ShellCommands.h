@@ -43,8 +43,9 @@ public:
     virtual void showAbout() = 0;
     virtual void showTour() = 0;
     virtual void checkForUpdates() = 0;
-    // Whether this computer can draw the GPU transitions (asked once per run).
-    virtual bool gpuAvailable() = 0;
+    // Tells `answer` whether this computer can draw the GPU transitions: at once when that is
+    // known, else once it has been found out (decided once per run). Never waits.
+    virtual void askGpu(std::function<void(bool)> answer) = 0;
     // The tray icon shows the pause.
     virtual void pausedChanged(bool paused) = 0;
     virtual void quit() = 0;
@@ -137,8 +138,8 @@ private:
     ShellServices s_;
     bool paused_ = false;
     std::optional<Point> pointerTarget_;
-    std::optional<bool> gpu_;
     bool menuOpen_ = false;
+    Lifeline<ShellCommands> self_{this};
     TaskScope tasks_;
 };
 

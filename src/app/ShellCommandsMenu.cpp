@@ -169,15 +169,17 @@ void ShellCommands::chooseTransition(const MenuPayload& payload)
     }
     if (*transition == StackTransition::shuffle)
         return;
-    if (!gpu_)
-        gpu_ = s_.views.gpuAvailable();
-    if (!*gpu_) {
-        s_.report(QStringLiteral("This computer can’t run the %1 effect. Stacks will switch without it.")
-                      .arg(title(*transition)));
-        return;
-    }
-    if (!s_.platform.permissions.windowPreviewsGranted())
-        s_.report(QStringLiteral("This desktop gives no window previews, so stacks use Shuffle."));
+    // Where it is not known yet, the notice comes with the answer.
+    s_.views.askGpu([weak = self_.weak(), name = title(*transition)](bool gpu) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (!gpu)
+            self->s_.report(
+                QStringLiteral("This computer can’t run the %1 effect. Stacks will switch without it.").arg(name));
+        else if (!self->s_.platform.permissions.windowPreviewsGranted())
+            self->s_.report(QStringLiteral("This desktop gives no window previews, so stacks use Shuffle."));
+    });
 }
 
 void ShellCommands::enableThumbnails()

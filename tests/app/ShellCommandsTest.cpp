@@ -29,7 +29,8 @@ const ScreenInfo kRight{u"RIGHT"_qs, u"Right"_qs, Rect(1920, 0, 1280, 1024), Rec
 struct RecordingViews final : ShellViews {
     QStringList calls;
     bool confirm = true;
-    bool gpu = true;
+    std::optional<bool> gpu = true;   // nothing: the answer waits in `gpuAsked` until a test gives it
+    std::vector<std::function<void(bool)>> gpuAsked;
     void showWelcome() override { calls << u"welcome"_qs; }
     void openCustomLayoutEditor(const QString& key, const std::optional<SnapLayout>& layout) override
     {
@@ -49,7 +50,13 @@ struct RecordingViews final : ShellViews {
     void showAbout() override { calls << u"about"_qs; }
     void showTour() override { calls << u"tour"_qs; }
     void checkForUpdates() override { calls << u"updates"_qs; }
-    bool gpuAvailable() override { return gpu; }
+    void askGpu(std::function<void(bool)> answer) override
+    {
+        if (gpu)
+            answer(*gpu);
+        else
+            gpuAsked.push_back(std::move(answer));
+    }
     void pausedChanged(bool paused) override { calls << (paused ? u"paused"_qs : u"running"_qs); }
     void quit() override { calls << u"quit"_qs; }
 };
@@ -304,9 +311,14 @@ TEST_F(ShellCommandsTest, SettingsCommandsStoreAndReportWhatTheyCouldNotDo)
     EXPECT_EQ(notices, QStringList{u"This computer can’t run the Melt effect. Stacks will switch without it."_qs});
     commands.perform(MenuCommand::chooseTransition, u"sparkle"_qs);
     EXPECT_EQ(sim.defaults.value(u"stackTransition"_qs), QJsonValue(u"melt"_qs));
-    views.gpu = true;   // asked once per run: still no GPU
+    // Not known yet: stored at once, and told when the answer comes.
+    views.gpu = std::nullopt;
     commands.perform(MenuCommand::chooseTransition, u"genie"_qs);
-    EXPECT_EQ(notices.size(), 2);
+    EXPECT_EQ(sim.defaults.value(u"stackTransition"_qs), QJsonValue(u"genie"_qs));
+    EXPECT_EQ(notices.size(), 1);
+    ASSERT_EQ(views.gpuAsked.size(), 1u);
+    views.gpuAsked.front()(false);
+    EXPECT_EQ(notices.back(), u"This computer can’t run the Genie effect. Stacks will switch without it."_qs);
     // Without a compositor no transition is drawn, Shuffle included; the menu says so too.
     struct NoCompositor final : PanelStacking {
         bool orderBelow(std::uint64_t, WindowId) override { return false; }

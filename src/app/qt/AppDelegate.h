@@ -41,7 +41,7 @@
 #include "stacks/qt/QtStackSurfaces.h"
 #include "transitions/WindowThumbnails.h"
 #include "transitions/WindowTransitions.h"
-#include "transitions/qt/GlTransitionPresenter.h"
+#include "transitions/qt/HelperTransitionPresenter.h"
 #include "windows/WindowAccess.h"
 #include "windows/WindowPlacement.h"
 
@@ -104,7 +104,7 @@ public:
     void showAbout() override;
     void showTour() override;
     void checkForUpdates() override;
-    bool gpuAvailable() override;
+    void askGpu(std::function<void(bool)> answer) override;
     void pausedChanged(bool paused) override;
     void quit() override;
 
@@ -157,7 +157,7 @@ private:
     OverlayController overlay_;
     OverlayFeedback feedback_;
     WindowThumbnails thumbnails_;
-    GlTransitionPresenter transitionPresenter_;
+    HelperTransitionPresenter transitionPresenter_;   // the transitions drawn by the helper program
     WindowTransitions transitions_;
     ScrollCapture scrollCapture_;   // the stack switcher's scrolling
     ScrollCaptureSteps scrollSteps_;
@@ -188,7 +188,6 @@ private:
     std::unique_ptr<CustomLayoutEditorController> editors_;
     std::unique_ptr<LayoutFileController> layoutFiles_;
     std::unique_ptr<UpdateCheck> updates_;
-    std::optional<bool> gpu_;
     Lifeline<AppDelegate> self_{this};
     TaskScope tasks_;   // last: its deferred steps end before anything they use
 };

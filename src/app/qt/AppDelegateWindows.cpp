@@ -232,12 +232,7 @@ void AppDelegate::checkForUpdates()
     });
 }
 
-bool AppDelegate::gpuAvailable()
-{
-    if (!gpu_)
-        gpu_ = transitionPresenter_.gpuAvailable();
-    return *gpu_;
-}
+void AppDelegate::askGpu(std::function<void(bool)> answer) { transitionPresenter_.askGpu(std::move(answer)); }
 
 void AppDelegate::pausedChanged(bool paused)
 {
