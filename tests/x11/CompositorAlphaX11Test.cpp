@@ -38,11 +38,13 @@
 #include <QHash>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace fw {
@@ -170,8 +172,38 @@ struct Difference {
     double outsideShape = 1, turnedDark = 1;
 };
 
+// What another program shows over the desktop outside any frame, in global device pixels: the
+// window manager's tooltip for a title-bar button the pointer rests on (metacity's "Close
+// Window"), which comes and goes on the manager's own timer.
+std::vector<Rect> othersPopups(XSession& session)
+{
+    xcb_connection_t* c = session.connection();
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 11, "_NET_WM_PID"), nullptr), &std::free);
+    const xcb_atom_t pidAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::vector<Rect> rects;
+    for (xcb_window_t w : session.rootChildren()) {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> a(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &std::free);
+        if (!a || !a->override_redirect || a->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> pid(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr), &std::free);
+        if (pid && xcb_get_property_value_length(pid.get()) == 4
+            && *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get())) == std::uint32_t(::getpid()))
+            continue;
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr), &std::free);
+        if (g)
+            rects.emplace_back(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+    }
+    return rects;
+}
+
+// `others` (global device pixels) are not counted: another program's drawing, such as the
+// window manager's lit button and its tooltip where the pointer rests.
 Difference compare(const QRegion& shape, const Rect& frame, const Rect& photo, const QImage& with,
-                   const QImage& without, double ratio)
+                   const QImage& without, double ratio, const std::vector<Rect>& others = {})
 {
     int outside = 0, darkened = 0, all = 0;
     for (int y = 0; y < with.height() && y < without.height(); ++y) {
@@ -180,7 +212,9 @@ Difference compare(const QRegion& shape, const Rect& frame, const Rect& photo, c
             darkened += dark(a) && !dark(b);
             const QPoint logical(int(std::floor((x + photo.minX() - frame.minX()) / ratio)),
                                  int(std::floor((y + photo.minY() - frame.minY()) / ratio)));
-            outside += !shape.contains(logical) && !near(a, b);
+            const Point global(x + photo.minX() + 0.5, y + photo.minY() + 0.5);
+            const bool theirs = std::any_of(others.begin(), others.end(), [&](const Rect& r) { return r.contains(global); });
+            outside += !shape.contains(logical) && !theirs && !near(a, b);
         }
     }
     if (!all)
@@ -483,11 +517,17 @@ TEST_P(CompositorAlphaX11, TheSwitcherCastsNoShadowBox)
     const QImage with = settled(
         session, photo, desk.copy(QRect(int(photo.minX()), int(photo.minY()), int(photo.width()), int(photo.height()))),
         0.3);
+    // The pointer rests on the button: the manager lights it and may show its tooltip at any
+    // moment, neither of them ours.
+    std::vector<Rect> theirs = othersPopups(session);
+    theirs.push_back(button->insetBy(-2, -2));
     saveShot(rootArea(session, frame.insetBy(-40, -40)), u"switcher"_qs, GetParam());
     anchor->closePopover();
     ASSERT_TRUE(session.waitFor([&] { return !session.isViewable(xcb_window_t(popover->winId())); }));
     const QImage without = settled(session, photo, with, 0.3);
-    const Difference d = compare(drawn, frame, photo, with, without, ratio());
+    for (const Rect& r : othersPopups(session))
+        theirs.push_back(r);
+    const Difference d = compare(drawn, frame, photo, with, without, ratio(), theirs);
     EXPECT_EQ(d.outsideShape, 0) << std::lround(d.outsideShape * with.width() * with.height())
                                  << " pixels outside the switcher's card changed";
     EXPECT_GT(test::changed(with, without), 0.3) << "the switcher was not drawn";
