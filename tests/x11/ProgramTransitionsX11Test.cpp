@@ -6,7 +6,8 @@
 // helper ends a few seconds after the switch, and with the program when that is killed. A
 // program whose helper cannot start switches the stack at once, and says so once. A helper that
 // says nothing, ends at once, breaks the conversation or greets and then falls silent is ended by
-// its pid within the bound, and the shuffle begins exactly once all the same.
+// its pid within the bound (one still starting when the program goes), and the shuffle begins
+// exactly once all the same.
 #include "base/QtClock.h"
 #include "base/TaskScope.h"
 #include "transitions/CardShuffle.h"
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
+#include <optional>
 #include <set>
 #include <xcb/shape.h>
 
@@ -217,12 +220,14 @@ TEST_F(ProgramTransitionsX11, WithoutItsHelperTheStackSwitchesAtOnceAndSaysWhyOn
     EXPECT_EQ(session.terminate(program, 10000), std::optional<int>(0));
 }
 
-// Fake helpers: a script for each way a helper can fail the program, and whether the GPU counts
-// as drawing after it.
+// Fake helpers: a script for each way a helper can fail the program, whether the GPU counts as
+// drawing after it (not known yet: a helper still starting is kept for the next run) and whether
+// the helper is ended before the presenter goes.
 struct FakeHelper {
     const char* name;
     const char* script;
-    bool gpu;
+    std::optional<bool> gpu;
+    bool endedFirst = true;
 };
 
 TEST(TransitionHelperX11, AHelperThatFailsTheProgramIsEndedInTimeAndTheShuffleBeginsOnce)
@@ -234,7 +239,7 @@ TEST(TransitionHelperX11, AHelperThatFailsTheProgramIsEndedInTimeAndTheShuffleBe
     SessionApp app(session);
     QtClock clock;
     const std::vector<FakeHelper> helpers = {
-        {"silent", "exec sleep 60", false},
+        {"silent", "exec sleep 60", std::nullopt, false},
         {"ended", "exit 3", false},
         {"broken", "printf 'Z\\0\\0\\0\\0'; exec sleep 60", false},
         {"greets, then silent", "printf 'H\\1\\0\\0\\0\\1'; exec sleep 60", true},
@@ -252,7 +257,8 @@ TEST(TransitionHelperX11, AHelperThatFailsTheProgramIsEndedInTimeAndTheShuffleBe
         ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
         const QString before = childProcesses(::getpid());
-        HelperTransitionPresenter presenter(clock, nullptr, path);
+        auto owned = std::make_unique<HelperTransitionPresenter>(clock, nullptr, path);
+        HelperTransitionPresenter& presenter = *owned;
         int begun = 0;
         bool done = false;
         auto play = [&]() -> Task<void> {
@@ -270,7 +276,11 @@ TEST(TransitionHelperX11, AHelperThatFailsTheProgramIsEndedInTimeAndTheShuffleBe
         EXPECT_EQ(begun, 1) << fake.name;
         std::optional<bool> gpu;
         presenter.askGpu([&](bool answer) { gpu = answer; });
-        EXPECT_EQ(gpu, std::optional<bool>(fake.gpu)) << fake.name;
+        EXPECT_EQ(gpu, fake.gpu) << fake.name;
+        if (!fake.endedFirst) {
+            EXPECT_NE(childProcesses(::getpid()), before) << fake.name << ": a helper still starting was ended";
+            owned.reset();
+        }
         EXPECT_TRUE(session.waitFor([&] { return childProcesses(::getpid()) == before; }, 2000))
             << fake.name << ": the helper still runs: " << childProcesses(::getpid()).toStdString();
     }

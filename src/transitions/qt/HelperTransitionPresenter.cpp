@@ -51,6 +51,8 @@ struct HelperTransitionPresenter::Helper {
     TransitionStreamReader reader{Kind::hello, Kind::covered, Kind::done};
     bool greeted = false;
     TimerId helloBound = 0;
+    // Runs waiting for the greeting, in order: their ids and their messages.
+    std::vector<std::pair<std::uint32_t, QByteArray>> unsent;
 
     // Our handlers go at once (the process may be in one of its signals now).
     void dropHandlers()
@@ -168,7 +170,7 @@ HelperTransitionPresenter::Helper* HelperTransitionPresenter::helper()
         if (error == QProcess::FailedToStart)
             forget(QStringLiteral("did not start"));
     });
-    made->helloBound = clock_.callAfter<int>(answerBound, alive_, [this] {
+    made->helloBound = clock_.callAfter<int>(helloBound, alive_, [this] {
         if (running_)
             running_->helloBound = 0;
         if (running_ && !running_->greeted)
@@ -197,7 +199,10 @@ std::shared_ptr<HelperTransitionPresenter::Run> HelperTransitionPresenter::send(
     auto run = std::make_shared<Run>();
     run->id = numbered.run;
     runs_[run->id] = run;
-    helper->process->write(bytes);
+    if (helper->greeted)
+        helper->process->write(bytes);
+    else
+        helper->unsent.emplace_back(run->id, bytes);
     return run;
 }
 
@@ -214,7 +219,9 @@ Task<bool> HelperTransitionPresenter::awaitAnswer(std::shared_ptr<Run> run, bool
 
 void HelperTransitionPresenter::finish(const std::shared_ptr<Run>& run, bool answered)
 {
-    if (!answered && !run->failed)
+    // A run never sent is dropped: the helper, still starting, is kept for the next one.
+    const bool unsent = running_ && std::erase_if(running_->unsent, [&](const auto& u) { return u.first == run->id; });
+    if (!unsent && !answered && !run->failed)
         forget(QStringLiteral("did not answer in time"));
     runs_.erase(run->id);
     armRelease();
@@ -305,6 +312,8 @@ void HelperTransitionPresenter::answer(const TransitionMessage& message)
         clock_.cancel(std::exchange(helper.helloBound, 0));
         log::debug(LogCategory::App, "Transitions helper: draws with the GPU: %{bool}d", message.gpu);
         decideGpu(message.gpu);
+        for (const auto& [id, bytes] : std::exchange(helper.unsent, {}))
+            helper.process->write(bytes);
         armRelease();
         return;
     }

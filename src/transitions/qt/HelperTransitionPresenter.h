@@ -10,8 +10,11 @@
 // one: its input closed, it ends, and nothing here runs on a timer any more. Every wait on it is
 // bounded by the clock: a helper that cannot start, crashes, breaks the conversation or does not
 // answer in time is ended by its pid and forgotten, and the run reveals or begins at once, as
-// without a GPU. Whether the GPU draws is the helper's first answer, kept for the run (a helper
-// forgotten before it gave one counts as a no); until it has come, transitions are tried. The
+// without a GPU. A run is sent once the helper has greeted: one whose helper is still starting
+// when its wait ends is dropped unsent (the helper goes on starting for the next), so late
+// pictures never show over windows already moved. Whether the GPU draws is the helper's first
+// answer, kept for the run (a helper forgotten before it gave one counts as a no); until it has
+// come, transitions are tried. The
 // helper's error channel goes to the debug log. Main thread only; nothing waits on the helper
 // there.
 
@@ -35,9 +38,12 @@ struct TransitionMessage;
 
 class HelperTransitionPresenter final : public TransitionPresenter {
 public:
-    // How long the helper may take to say whether it draws, and to cover the windows once a
-    // run is sent (its start and its OpenGL context included).
+    // How long a run waits for the helper to cover the windows (its start and its OpenGL context
+    // included, where it has not greeted yet) before the windows move without it.
     static constexpr Duration answerBound = std::chrono::seconds(3);
+    // How long the helper may take to say whether it draws: one slower than this is taken for
+    // one that cannot.
+    static constexpr Duration helloBound = std::chrono::seconds(20);
     // How long a run may take past its duration to say it is done.
     static constexpr Duration doneMargin = std::chrono::seconds(2);
     // How long a helper let go may take to end before it is ended.
