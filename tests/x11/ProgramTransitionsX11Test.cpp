@@ -271,7 +271,7 @@ TEST(TransitionHelperX11, AHelperThatFailsTheProgramIsEndedInTimeAndTheShuffleBe
         const QString started = childProcesses(::getpid());
         EXPECT_NE(started, before) << fake.name << ": no helper started";
         // The bound and a little more: nothing waits past it.
-        const int bound = int(toMilliseconds(HelperTransitionPresenter::answerBound)) + 2000;
+        const int bound = int(toMilliseconds(HelperTransitionPresenter::startBound)) + 2000;
         EXPECT_TRUE(session.waitFor([&] { return done; }, bound)) << fake.name;
         EXPECT_EQ(begun, 1) << fake.name;
         std::optional<bool> gpu;

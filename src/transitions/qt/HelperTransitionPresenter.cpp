@@ -206,6 +206,11 @@ std::shared_ptr<HelperTransitionPresenter::Run> HelperTransitionPresenter::send(
     return run;
 }
 
+Duration HelperTransitionPresenter::coverBound() const
+{
+    return running_ && running_->greeted ? answerBound : startBound;
+}
+
 Task<bool> HelperTransitionPresenter::awaitAnswer(std::shared_ptr<Run> run, bool Run::*answer, Duration bound)
 {
     const Duration until = clock_.now() + bound;
@@ -244,7 +249,7 @@ Task<void> HelperTransitionPresenter::playShader(std::uint32_t effect, std::vect
         co_await reveal();
         co_return;
     }
-    const bool covered = co_await awaitAnswer(run, &Run::covered, answerBound);
+    const bool covered = co_await awaitAnswer(run, &Run::covered, coverBound());
     // A helper that has not covered the windows is gone before they move: its pictures never
     // show over windows already in their places.
     if (!covered)
@@ -275,7 +280,7 @@ Task<void> HelperTransitionPresenter::presentCards(std::shared_ptr<const CardShu
         begin();
         co_return;
     }
-    const bool covered = co_await awaitAnswer(run, &Run::covered, answerBound);
+    const bool covered = co_await awaitAnswer(run, &Run::covered, coverBound());
     if (!covered)
         finish(run, false);
     begin();

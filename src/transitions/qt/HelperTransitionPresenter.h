@@ -38,14 +38,16 @@ struct TransitionMessage;
 
 class HelperTransitionPresenter final : public TransitionPresenter {
 public:
-    // How long a run waits for the helper to cover the windows (its start and its OpenGL context
-    // included, where it has not greeted yet) before the windows move without it.
+    // How long a run waits for the helper to cover the windows before they move without it, and
+    // longer where the helper is still starting (the program itself paid that start, its OpenGL
+    // context and programs, on its main thread before): a busy machine takes seconds for it.
     static constexpr Duration answerBound = std::chrono::seconds(3);
+    static constexpr Duration startBound = std::chrono::seconds(8);
     // How long the helper may take to say whether it draws: one slower than this is taken for
     // one that cannot.
     static constexpr Duration helloBound = std::chrono::seconds(20);
     // How long a run may take past its duration to say it is done.
-    static constexpr Duration doneMargin = std::chrono::seconds(2);
+    static constexpr Duration doneMargin = std::chrono::seconds(5);
     // How long a helper let go may take to end before it is ended.
     static constexpr Duration endBound = std::chrono::seconds(2);
 
@@ -79,6 +81,8 @@ private:
     Helper* helper();
     // Sends a run to the helper; nothing when there is none or the run cannot be sent.
     std::shared_ptr<Run> send(const TransitionMessage& message);
+    // How long the run just sent waits to be covered.
+    Duration coverBound() const;
     // Waits until the run has the answer, it failed or the bound passed; whether it has it.
     Task<bool> awaitAnswer(std::shared_ptr<Run> run, bool Run::*answer, Duration bound);
     // The run has ended: a helper that did not give the answer awaited is forgotten.
