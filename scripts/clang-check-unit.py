@@ -170,11 +170,14 @@ def write_record(root, build, record):
     before = set()
     if os.path.exists(record):
         with open(record) as f:
-            before = {l.rstrip('\n') for l in f}
+            before = {l.rstrip('\n') for l in f if not l.startswith('tree ')}
     print(f'scripts/clang-check: {len(lines - before)} of {len(lines)} units new to the record, each checked; the others were checked clean before')
+    # The tree the whole record holds, where it did not change while it was checked.
+    tree = os.environ.get('FRAMEWELL_CLANG_TREE', '')
+    head = [f'tree {tree}'] if tree and tree == os.environ.get('FRAMEWELL_CLANG_TREE_NOW', '') else []
     tmp = record + '.tmp'
     with open(tmp, 'w') as f:
-        f.write(''.join(l + '\n' for l in sorted(lines, key=lambda l: (l.split(' ', 1)[1], l))))
+        f.write(''.join(l + '\n' for l in head + sorted(lines, key=lambda l: (l.split(' ', 1)[1], l))))
     os.replace(tmp, record)
     return 0
 
