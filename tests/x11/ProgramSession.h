@@ -224,6 +224,16 @@ inline QStringList mappedLibraries(pid_t pid, const QStringList& names)
     return found;
 }
 
+// GStreamer's list of its plugins, which the sessions of a run share (GST_REGISTRY), made before
+// a test that plays media holds the program to its bounds: a desktop keeps it once made, and the
+// first player of a run made it within the video's readiness limit, which a crowded machine
+// missed. One test makes it at a time; the others wait for it. False when it could not be made.
+inline bool mediaRegistryMade(XSession& s)
+{
+    const QString lock = QDir::tempPath() + u"/framewell-gst-registry.lock"_qs;
+    return s.run({u"flock"_qs, lock, u"gst-inspect-1.0"_qs, u"coreelements"_qs}, 120000) == 0;
+}
+
 // The defaults of a user who has opened the program before: no welcome window at start; and
 // any more the test gives.
 inline bool openedBefore(const XSession& s, const QJsonObject& more = {})

@@ -262,6 +262,7 @@ TEST(ProgramX11, AFirstRunPlaysTheWelcomeVideoInTheHelperAndKeepsNoMediaLibrary)
     XSession session;
     ASSERT_TRUE(session.ok()) << session.error();
     session.addEnvironment("FRAMEWELL_WELCOME_VIDEO=" FW_TEST_DATA "/welcome-test.mp4");
+    ASSERT_TRUE(mediaRegistryMade(session)) << "GStreamer's plugin list could not be made (gstreamer1.0-tools)";
     const pid_t program = session.spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
     ASSERT_TRUE(program) << session.error();
     ASSERT_TRUE(session.waitFor([&] { return programWindowShown(session, u"Framewell"_qs); }, 10000))
