@@ -3,6 +3,7 @@
 // system, 404, an HTML page, a body over the bound, an endless body as fast as it is taken,
 // silence until the time-out). The time-out runs on the virtual clock, so no test waits for it.
 #include "onboarding/UpdateCheck.h"
+#include "support/QtWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -79,7 +80,7 @@ bool spinUntil(const std::function<bool()>& condition, int ms = 5000)
     while (!condition()) {
         if (t.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        test::waitForQtEvents();
     }
     return true;
 }

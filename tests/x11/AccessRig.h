@@ -11,6 +11,7 @@
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11WindowSystem.h"
 #include "windows/WindowAccess.h"
+#include "support/QtWait.h"
 #include "x11/XSession.h"
 
 #include <QCoreApplication>
@@ -45,7 +46,7 @@ std::optional<T> runOnQtLoop(Task<T> task, int timeoutMs = 10000)
     QElapsedTimer timer;
     timer.start();
     while (!out && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        waitForQtEvents();
     return out;
 }
 

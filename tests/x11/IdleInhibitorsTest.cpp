@@ -2,6 +2,7 @@
 // here, the stand-in answering from its own thread): only another process's blocking "idle"
 // lock keeps the display awake; a query never waits for logind; without a bus the answer is false.
 #include "platform/x11/LogindIdleInhibitors.h"
+#include "support/QtWait.h"
 #include "x11/XSession.h"
 
 #include <QCoreApplication>
@@ -102,7 +103,7 @@ TEST(IdleInhibitors, OnlyAnotherProcesssBlockingIdleLockKeepsTheDisplayAwake)
     const auto answeredSince = [](LogindIdleInhibitors& inhibitors, int before) {
         const QDeadlineTimer deadline(5000);
         while (inhibitors.answers() <= before && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            test::waitForQtEvents();
         return inhibitors.answers() > before;
     };
     // What logind says now: a question still out may have been asked before the locks changed,

@@ -10,6 +10,7 @@
 #include "app/qt/SingleInstance.h"
 
 #include "base/Log.h"
+#include "support/QtWait.h"
 #include "support/ScopedEnv.h"
 
 #include <QCoreApplication>
@@ -63,7 +64,7 @@ bool spinUntil(const std::function<bool()>& done, int ms = 10000)
     while (!done()) {
         if (waited.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        test::waitForQtEvents();
     }
     return true;
 }

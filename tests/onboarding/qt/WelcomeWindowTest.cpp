@@ -14,6 +14,7 @@
 #include "platform/qt/WindowFit.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimInput.h"
+#include "support/QtWait.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -343,7 +344,7 @@ bool spinUntil(const std::function<bool()>& condition, int ms)
     QElapsedTimer t;
     t.start();
     while (!condition() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        test::waitForQtEvents();
     return condition();
 }
 
