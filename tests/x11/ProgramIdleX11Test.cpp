@@ -8,6 +8,7 @@
 #include "layout/SnapLayout.h"
 #include "snap/AppliedLayouts.h"
 #include "snap/PickerGeometry.h"
+#include "stacks/StackRefresh.h"
 #include "x11/DragSteps.h"
 #include "x11/FakeKeys.h"
 #include "x11/ProgramSession.h"
@@ -18,9 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
-
-#include <unistd.h>
 
 namespace fw {
 namespace {
@@ -30,12 +30,12 @@ using namespace test;
 // The processor share a process takes over the next `ms` of wall time, in percent of one core.
 double cpuPercentOver(XSession& session, pid_t pid, int ms)
 {
-    const long long before = cpuTicks(pid);
+    const long long before = cpuNanoseconds(pid);
     QElapsedTimer wall;
     wall.start();
     session.waitFor([&] { return wall.elapsed() >= ms; }, ms + 1000);
-    const long long used = cpuTicks(pid) - before;
-    return 100.0 * double(used) / double(::sysconf(_SC_CLK_TCK)) / (double(wall.elapsed()) / 1000.0);
+    const long long used = cpuNanoseconds(pid) - before;
+    return 100.0 * double(used) / 1e9 / (double(wall.elapsed()) / 1000.0);
 }
 
 class Desk {
@@ -151,10 +151,13 @@ TEST(ProgramIdleX11, AfterDragsAndHotKeysNothingKeepsItBusy)
     // comes after (a few a loaded window manager let slip change nothing of that).
     EXPECT_GE(placed, (session.titleBars() ? 2 * rounds : rounds) / 2) << programLog(session).toStdString();
 
-    // The pointer rests away from every panel; the work's own tail (its last refreshes at the
-    // busy pace) has a moment to end. Then nothing happens but the xterm's output.
+    // The pointer rests away from every panel; the work's own tail ends: the stacks' refresh
+    // keeps its busy pace for a while after the pointer's last move, then a pass at the idle pace
+    // follows. Then nothing happens but the xterm's output.
     session.warpPointer(600, 900);
-    session.waitFor([] { return false; }, 2000);
+    const auto tail = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::duration<double>(stacks::StackRefresh::idleAfter) + stacks::StackRefresh::refreshInterval);
+    session.waitFor([] { return false; }, int(tail.count()));
     const double busy = cpuPercentOver(session, program, 15000);
     std::printf("percent of a core at rest: %.3f\n", busy);
     // At rest the program takes well under 0.1 %; the bound leaves a tick or two to a machine

@@ -271,6 +271,24 @@ inline long long cpuTicks(pid_t pid)
     return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
 }
 
+// Processor time a process's threads have run so far, in nanoseconds, as the scheduler counts
+// it (/proc/PID/task/*/schedstat): exact, where the clock ticks of cpuTicks round each figure
+// down to 10 ms. A thread that ends between two reads takes its time with it. -1 when the process
+// cannot be read.
+inline long long cpuNanoseconds(pid_t pid)
+{
+    const QDir tasks(u"/proc/%1/task"_qs.arg(pid));
+    if (!tasks.exists())
+        return -1;
+    long long total = 0;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(task) + u"/schedstat"_qs);
+        if (f.open(QIODevice::ReadOnly))
+            total += f.readAll().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
+
 // How long the program may take to say it started: on two busy cores, beside other tests'
 // servers and managers, a start took more than 10 s.
 constexpr int kProgramStartMs = 20000;
