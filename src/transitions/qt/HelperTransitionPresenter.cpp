@@ -50,6 +50,9 @@ struct HelperTransitionPresenter::Helper {
     std::unique_ptr<QObject> handlers = std::make_unique<QObject>();
     TransitionStreamReader reader{Kind::hello, Kind::covered, Kind::done};
     bool greeted = false;
+    // It has covered the windows of a run: its first run, which builds its programs and
+    // textures, is behind it.
+    bool drew = false;
     TimerId helloBound = 0;
     // Runs waiting for the greeting, in order: their ids and their messages.
     std::vector<std::pair<std::uint32_t, QByteArray>> unsent;
@@ -208,7 +211,7 @@ std::shared_ptr<HelperTransitionPresenter::Run> HelperTransitionPresenter::send(
 
 Duration HelperTransitionPresenter::coverBound() const
 {
-    return running_ && running_->greeted ? answerBound : startBound;
+    return running_ && running_->drew ? answerBound : startBound;
 }
 
 Task<bool> HelperTransitionPresenter::awaitAnswer(std::shared_ptr<Run> run, bool Run::*answer, Duration bound)
@@ -330,6 +333,7 @@ void HelperTransitionPresenter::answer(const TransitionMessage& message)
         return;
     }
     (message.kind == Kind::covered ? it->second->covered : it->second->done) = true;
+    helper.drew = helper.drew || message.kind == Kind::covered;
     Run::wakeSoon(clock_, it->second);
 }
 

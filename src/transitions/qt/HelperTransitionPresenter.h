@@ -39,8 +39,9 @@ struct TransitionMessage;
 class HelperTransitionPresenter final : public TransitionPresenter {
 public:
     // How long a run waits for the helper to cover the windows before they move without it, and
-    // longer where the helper is still starting (the program itself paid that start, its OpenGL
-    // context and programs, on its main thread before): a busy machine takes seconds for it.
+    // longer where the helper is still starting, up to the end of its first run, which builds
+    // its programs and textures (the program itself paid that start, its OpenGL context and
+    // programs, on its main thread before): a busy machine takes seconds for it.
     static constexpr Duration answerBound = std::chrono::seconds(3);
     static constexpr Duration startBound = std::chrono::seconds(8);
     // How long the helper may take to say whether it draws: one slower than this is taken for
