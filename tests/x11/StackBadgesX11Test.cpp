@@ -108,8 +108,12 @@ TEST(StackBadgesX11, TwoXtermsShowOneBadgeWhoseIconAndSwitcherBringTheOtherForwa
         << "the badge never opened under the pointer";
     const QPoint openIcon = panel->view().mapToGlobal(panel->view().frames().icons[0].center().toPoint());
     click(session, openIcon);
-    EXPECT_TRUE(session.waitFor([&] { return rig.frontOf(one.window, two.window) == one.window; }))
-        << "the other xterm never came to the front";
+    // It comes forward as its shuffle ends: the first one makes its OpenGL context and programs,
+    // which on two busy cores took more than 5 s.
+    EXPECT_TRUE(session.waitFor([&] { return rig.frontOf(one.window, two.window) == one.window; }, 20000))
+        << "the other xterm never came to the front; shuffling " << rig.stacks.shuffling() << ", active "
+        << (session.activeWindow() == one.window ? "one" : session.activeWindow() == two.window ? "two" : "other")
+        << ", badge expanded " << panel->expanded();
     ASSERT_TRUE(session.waitFor([&] { return !rig.stacks.shuffling(); }));
 
     // Resting on the new front's title-bar button opens its switcher; its card of the other
