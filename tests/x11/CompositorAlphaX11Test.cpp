@@ -629,17 +629,29 @@ TEST_P(CompositorAlphaX11, ADropPreviewLeavesTheTerminalsTextInSight)
     OverlayWindow* panel = rig.overlay.preview();
     ASSERT_TRUE(panel && session.waitFor([&] { return session.isViewable(xcb_window_t(panel->winId())); }));
     EXPECT_EQ(panel->isTranslucent(), blending);
-    const QImage with = settled(session, photo, before, 0.005);
-    saveShot(rootArea(session, photo.insetBy(-20 * ratio(), -20 * ratio())), u"drop-preview"_qs, GetParam());
+    QImage with = settled(session, photo, before, 0.005);
     ASSERT_EQ(with.size(), before.size());
     // The middle of the preview, well inside its border.
     const int inset = int(30 * ratio());
     const QRect middle = QRect(0, 0, with.width(), with.height()).adjusted(inset, inset, -inset, -inset);
-    int changedInside = 0;
-    for (int y = middle.top(); y <= middle.bottom(); ++y)
-        for (int x = middle.left(); x <= middle.right(); ++x)
-            changedInside += with.pixel(x, y) != before.pixel(x, y);
-    const double changedShare = double(changedInside) / (double(middle.width()) * middle.height());
+    const auto changedInside = [&](const QImage& now) {
+        int changed = 0;
+        for (int y = middle.top(); y <= middle.bottom(); ++y)
+            for (int x = middle.left(); x <= middle.right(); ++x)
+                changed += now.pixel(x, y) != before.pixel(x, y);
+        return double(changed) / (double(middle.width()) * middle.height());
+    };
+    // A compositor on two busy cores can pause longer than the settling's stillness in the
+    // midst of painting the tint: it is waited for, within the session's bound.
+    if (blending)
+        session.waitFor([&] {
+            const QImage now = rootArea(session, photo);
+            if (now.size() == before.size())
+                with = now;
+            return changedInside(with) > 0.9;
+        });
+    saveShot(rootArea(session, photo.insetBy(-20 * ratio(), -20 * ratio())), u"drop-preview"_qs, GetParam());
+    const double changedShare = changedInside(with);
     EXPECT_GT(textShare(with.copy(middle)), 0.05) << "no text shows inside the preview";
     if (blending) {
         // The faint tint changes every pixel a little.
@@ -648,7 +660,7 @@ TEST_P(CompositorAlphaX11, ADropPreviewLeavesTheTerminalsTextInSight)
         // Only the outline: inside it the screen is exactly as it was; the ring is drawn and
         // darkens nothing.
         const Difference d = compare(panel->mask(), panel->frame(), photo, with, before, ratio());
-        EXPECT_EQ(changedInside, 0) << "the preview hides the terminal";
+        EXPECT_EQ(changedShare, 0.0) << "the preview hides the terminal";
         EXPECT_EQ(d.outsideShape, 0) << "outside its outline the screen changed";
         EXPECT_LE(d.turnedDark, 0.001) << "the preview darkens the terminal";
         EXPECT_GT(test::changed(before, with), 0.005) << "no outline drawn";
