@@ -58,6 +58,11 @@ inline Task<void> placeThroughCoordinator(SnapCoordinator& c, ManagedWindow wind
     *done = placed;
 }
 
+// How long a stack switch may take to bring its member forward: it does so as its shuffle ends,
+// and the rig's first shuffle makes its OpenGL context and programs, which on two busy cores took
+// more than 5 s.
+constexpr int kSwitchMs = 20000;
+
 struct CoordinatorRig {
     explicit CoordinatorRig(const XSession& session)
         : ws(session.display()), windowCapture(session.display()), activations(session.display()),

@@ -108,9 +108,7 @@ TEST(StackBadgesX11, TwoXtermsShowOneBadgeWhoseIconAndSwitcherBringTheOtherForwa
         << "the badge never opened under the pointer";
     const QPoint openIcon = panel->view().mapToGlobal(panel->view().frames().icons[0].center().toPoint());
     click(session, openIcon);
-    // It comes forward as its shuffle ends: the first one makes its OpenGL context and programs,
-    // which on two busy cores took more than 5 s.
-    EXPECT_TRUE(session.waitFor([&] { return rig.frontOf(one.window, two.window) == one.window; }, 20000))
+    EXPECT_TRUE(session.waitFor([&] { return rig.frontOf(one.window, two.window) == one.window; }, test::kSwitchMs))
         << "the other xterm never came to the front; shuffling " << rig.stacks.shuffling() << ", active "
         << (session.activeWindow() == one.window ? "one" : session.activeWindow() == two.window ? "two" : "other")
         << ", badge expanded " << panel->expanded();
@@ -136,7 +134,7 @@ TEST(StackBadgesX11, TwoXtermsShowOneBadgeWhoseIconAndSwitcherBringTheOtherForwa
     ASSERT_NE(card, choices.end());
     ASSERT_TRUE(session.waitFor([&] { return card->second->isVisible(); }));
     click(session, card->second->mapToGlobal(card->second->rect().center()));
-    EXPECT_TRUE(session.waitFor([&] { return rig.frontOf(one.window, two.window) == two.window; }))
+    EXPECT_TRUE(session.waitFor([&] { return rig.frontOf(one.window, two.window) == two.window; }, test::kSwitchMs))
         << "choosing the other xterm in the switcher did not bring it forward";
     ASSERT_TRUE(session.waitFor([&] { return !rig.stacks.shuffling(); }));
     rig.stacks.stop();

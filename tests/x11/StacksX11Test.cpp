@@ -36,7 +36,7 @@ QString describe(const std::optional<Rect>& frame) { return frame ? toString(*fr
         const auto front = ManagedWindow::make(rig.ws, from);
         if (!front || !rig.stacks.cycleStack(*front, true))
             return ::testing::AssertionFailure() << "the cycle from " << from << " refused";
-        if (!session.waitFor([&] { return rig.frontOf(one, two) == to; }))
+        if (!session.waitFor([&] { return rig.frontOf(one, two) == to; }, kSwitchMs))
             return ::testing::AssertionFailure() << to << " never came to the front";
         if (!session.waitFor([&] { return !rig.stacks.shuffling(); }))
             return ::testing::AssertionFailure() << "the switch never ended";
@@ -269,7 +269,7 @@ TEST(StacksX11, AMemberKeptBelowComesForwardWhereItIsSeenAndTheNextPressPutsItBa
         })) << session.windowTitle(from).toStdString() << " never had the keyboard";
         const auto focused = rig.access.focusedWindow();
         ASSERT_TRUE(rig.stacks.cycleStack(*focused, true)) << "Next Window in Stack refused";
-        EXPECT_TRUE(session.waitFor([&] { return rig.frontOf(low.window, top.window) == to && !rig.stacks.shuffling(); }))
+        EXPECT_TRUE(session.waitFor([&] { return rig.frontOf(low.window, top.window) == to && !rig.stacks.shuffling(); }, kSwitchMs))
             << session.windowTitle(to).toStdString() << " stayed under " << session.windowTitle(from).toStdString();
         EXPECT_FALSE(keeps(session, to, "_NET_WM_STATE_BELOW"));
         EXPECT_TRUE(keeps(session, from, "_NET_WM_STATE_BELOW")) << "the stack left the layer it was kept in";
@@ -333,7 +333,7 @@ TEST(StacksX11, CyclingFromTheFocusedWindowReachesEveryMemberAlsoPastOneThatTake
         presses += session.windowTitle(focused->element).toStdString() + ": " + session.windowTitle(before).toStdString()
             + " → " + session.windowTitle(chosen.back()).toStdString() + "; ";
         EXPECT_NE(chosen.back(), before) << "press " << press << " brought forward what was in front; " << presses;
-        EXPECT_TRUE(session.waitFor([&] { return front() == chosen.back(); }))
+        EXPECT_TRUE(session.waitFor([&] { return front() == chosen.back(); }, kSwitchMs))
             << "press " << press << " never showed what it brought forward; " << presses;
         ASSERT_TRUE(session.waitFor([&] { return !rig.stacks.shuffling(); }));
     }
