@@ -125,15 +125,26 @@ std::vector<char*> execList(std::vector<QByteArray>& strings)
     return list;
 }
 
-// In a forked child: sends standard output and error to the log (when open), then runs the
-// program; never returns.
-[[noreturn]] void execLogged(std::vector<char*>& argv, std::vector<char*>& envp, int logFd)
+// Starts the program with standard output and error sent to the log (when open), `in` as its
+// standard input and `three` as its descriptor 3 (each when open); it dies with this process.
+// vfork, not fork: on a virtual machine whose page tables are costly to change, a fork of this
+// process (Qt, Mesa) took tens of milliseconds, and each page the test wrote after it faulted
+// once more (about 250 us each, seconds a test). The child only makes system calls until exec.
+pid_t startChild(std::vector<char*>& argv, std::vector<char*>& envp, int logFd, int in, int three)
 {
+    const pid_t pid = ::vfork();
+    if (pid != 0)
+        return pid;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     // Blocked signals stay blocked across exec: a program that does not clear the mask itself
     // (fluxbox) would never see its SIGTERM.
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (in >= 0)
+        ::dup2(in, 0);
+    if (three >= 0)
+        ::dup2(three, 3);
     if (logFd >= 0) {
         ::dup2(logFd, 1);
         ::dup2(logFd, 2);
@@ -496,12 +507,7 @@ bool XSession::start(const XSessionOptions& o)
         std::vector<char*> argv = execList(a), envp = execList(env_);
         const QByteArray log = (dir_ + "/logs/Xvfb.log").toLocal8Bit();
         const int logFd = ::open(log.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::dup2(fds[1], 3);
-            execLogged(argv, envp, logFd);
-        }
+        const pid_t pid = startChild(argv, envp, logFd, -1, fds[1]);
         if (logFd >= 0)
             ::close(logFd);
         ::close(fds[1]);
@@ -873,13 +879,7 @@ pid_t XSession::spawn(const QStringList& args)
     const int logFd = ::open(log.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int nullFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (nullFd >= 0)
-            ::dup2(nullFd, 0);
-        execLogged(argv, envp, logFd);
-    }
+    const pid_t pid = startChild(argv, envp, logFd, nullFd, -1);
     if (logFd >= 0)
         ::close(logFd);
     if (nullFd >= 0)
