@@ -195,7 +195,15 @@ TEST(PickerPointerX11, TheEditorFromTheTrayOpensItsAppsMenuOnEveryClickBesideASt
         << "the tray menu never took the keyboard; shown: " << programPanels(session);
     for (int i = 0; i < 6; ++i)
         chord(session, {ArrowDown});
+    // Return once the submenu shows, as the user presses it: one pressed before goes to the menu.
+    const auto beforeSubmenu = programWindows(session);
     chord(session, {ArrowRight});
+    ASSERT_TRUE(session.waitFor([&] {
+        for (xcb_window_t w : programWindows(session))
+            if (std::find(beforeSubmenu.begin(), beforeSubmenu.end(), w) == beforeSubmenu.end())
+                return true;
+        return false;
+    }, 10000)) << "Switch Layout opened no submenu; shown: " << programPanels(session);
     chord(session, {Return});
     xcb_window_t editor = XCB_NONE;
     ASSERT_TRUE(session.waitFor(
