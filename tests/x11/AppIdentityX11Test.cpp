@@ -159,7 +159,7 @@ TEST(AppIdentityX11, WindowsAreNamedByTheirEntryAndDrawnWithTheIconTheyPublish)
 // named as the desktop's menus name it, through its application id, in the session's language.
 TEST(AppIdentityX11, ARealGtkApplicationIsNamedAsItsDesktopEntryNamesIt)
 {
-    XSession session;
+    XSession session({.openGL = true});
     ASSERT_TRUE(session.ok()) << session.error();
     ASSERT_FALSE(session.sessionBus().isEmpty()) << session.error();
     session.addEnvironment("LC_MESSAGES=de_DE.UTF-8");

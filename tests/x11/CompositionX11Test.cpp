@@ -564,7 +564,7 @@ TEST(CompositionX11, AnAppThatRunsInATerminalTakesItsRegionBesideATerminalThatSe
     ChosenTerminal terminal(u"xfce4-terminal"_qs);
     if (terminal.program.isEmpty())
         GTEST_SKIP() << "xfce4-terminal is not installed (scripts/deps installs it)";
-    XSession session;
+    XSession session({.openGL = true});
     ASSERT_TRUE(session.ok()) << session.error();
     ASSERT_TRUE(terminal.install(session, u"xfce4-terminal"_qs)) << session.error();
 
@@ -585,7 +585,7 @@ TEST(CompositionX11, AnAppThatRunsInATerminalTakesItsRegionBesideATerminalWhoseS
     ChosenTerminal terminal(u"gnome-terminal"_qs);
     if (terminal.program.isEmpty())
         GTEST_SKIP() << "gnome-terminal is not installed (scripts/deps installs it)";
-    XSession session;
+    XSession session({.openGL = true});
     ASSERT_TRUE(session.ok()) << session.error();
     ASSERT_TRUE(terminal.install(session, u"gnome-terminal"_qs)) << session.error();
 

@@ -349,7 +349,7 @@ TEST_P(CompositorAlphaX11, BadgesAndThePickerLeaveTheTerminalInSightAndTheTitleB
         GTEST_SKIP() << *why;
     if (unavailable())
         GTEST_SKIP() << "picom or its sample configuration is not installed";
-    XSession session({.bareDesktop = true});
+    XSession session({.bareDesktop = true, .openGL = GetParam().compositing == Compositing::picom});
     ASSERT_EQ(start(session), "");
     const auto [one, two] = terminals(session, u"alpha"_qs);
     ASSERT_TRUE(one.window && two.window) << session.error();
@@ -478,7 +478,7 @@ TEST_P(CompositorAlphaX11, TheSwitcherCastsNoShadowBox)
 {
     if (GetParam().compositing != Compositing::shadows || GetParam().dpi != 96)
         GTEST_SKIP() << "photographed under xcompmgr -c at 96 dpi only";
-    XSession session({.bareDesktop = true});
+    XSession session({.bareDesktop = true, .openGL = GetParam().compositing == Compositing::picom});
     ASSERT_EQ(start(session), "");
     if (!session.titleBars())
         GTEST_SKIP() << "no title-bar button to rest on under " << session.windowManager().toStdString();
@@ -540,7 +540,7 @@ TEST_P(CompositorAlphaX11, TheTileMenuCastsNoShadowThroughItsCorners)
 {
     if (GetParam().compositing != Compositing::shadows || GetParam().dpi != 96)
         GTEST_SKIP() << "photographed under xcompmgr -c at 96 dpi only";
-    XSession session({.bareDesktop = true});
+    XSession session({.bareDesktop = true, .openGL = GetParam().compositing == Compositing::picom});
     ASSERT_EQ(start(session), "");
     SessionApp app(session);
     CoordinatorRig rig(session);
@@ -597,7 +597,7 @@ TEST_P(CompositorAlphaX11, ADropPreviewLeavesTheTerminalsTextInSight)
         GTEST_SKIP() << *why;
     if (unavailable())
         GTEST_SKIP() << "picom or its sample configuration is not installed";
-    XSession session({.bareDesktop = true});
+    XSession session({.bareDesktop = true, .openGL = GetParam().compositing == Compositing::picom});
     ASSERT_EQ(start(session), "");
     const QStringList text{"-geometry", "100x40+100+100", "-bg", QColor(kTerminal).name(), "-e", "sh", "-c",
                            "seq 1 4000 | paste -d ' ' - - - - - - - - - - - -; printf '\\033]1;written\\007'; exec cat"};

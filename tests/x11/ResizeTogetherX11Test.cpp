@@ -308,7 +308,7 @@ void maximizeAndRestoreByDoubleClicks(const QString& manager, Clicked clicked, b
     if (!crowded)
         if (const auto why = XSession::freeCoresSkip())
             GTEST_SKIP() << *why;
-    XSession session(test::XSessionOptions{.windowManagerName = manager});
+    XSession session(test::XSessionOptions{.windowManagerName = manager, .openGL = clicked == Clicked::headerBar});
     ASSERT_TRUE(session.ok()) << session.error();
     XSession::Client window;
     if (clicked == Clicked::xtermTitleBar) {

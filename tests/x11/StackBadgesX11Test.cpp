@@ -330,7 +330,7 @@ TEST(StackBadgesX11, OnTheEdgeTheBadgeStandsAcrossTheFrontsLeftEdge)
 // pushed right to 1 point inside it.
 TEST(StackBadgesX11, HeaderBarWindowsAndTerminalsInFrontOfAStackShowTheirBadgesInside)
 {
-    XSession session;
+    XSession session({.openGL = true});
     ASSERT_TRUE(session.ok()) << session.error();
     if (!session.titleBars())
         GTEST_SKIP() << "no title bar to hold the badge under " << session.windowManager().toStdString();

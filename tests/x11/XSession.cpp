@@ -239,6 +239,14 @@ std::optional<QStringList> followTheMouse(const QString& name, const QString& ho
     return std::nullopt;
 }
 
+// The window managers that load an OpenGL driver as they come: kwin, mutter and muffin composite
+// through it, marco chooses its visuals through it.
+bool drawsWithOpenGL(const QString& manager)
+{
+    return manager == QLatin1String("kwin") || manager == QLatin1String("mutter") || manager == QLatin1String("muffin")
+           || manager == QLatin1String("marco");
+}
+
 QString findProgram(const QString& name)
 {
     if (name.contains('/'))
@@ -497,10 +505,14 @@ bool XSession::start(const XSessionOptions& o)
         return false;
     }
     {
-        const QStringList args = QStringList{xvfb, "-displayfd", "3", "-screen", "0",
+        QStringList args = QStringList{xvfb, "-displayfd", "3", "-screen", "0",
                                              QStringLiteral("%1x%2x24").arg(o.width).arg(o.height), "-noreset", "-nolisten",
                                              "tcp"}
             + o.serverArguments;
+        const QString manager = o.windowManagerName.isEmpty() ? testWindowManager() : o.windowManagerName;
+        // Under a compositor our transitions show, drawn with OpenGL.
+        if (!o.openGL && !o.compositor && !(o.windowManager && drawsWithOpenGL(manager)))
+            args += QStringList{QStringLiteral("-extension"), QStringLiteral("GLX")};
         std::vector<QByteArray> a;
         for (const QString& s : args)
             a.push_back(s.toLocal8Bit());

@@ -62,6 +62,12 @@ struct XSessionOptions {
     // openbox's followMouse, pekwm's stock mouse file (sloppy focus), fluxbox's MouseFocus
     // (evilwm knows no other way); the others keep a click to focus.
     bool focusFollowsMouse = false;
+    // The server offers GLX, as a desktop's does, to what draws with OpenGL through it: picom and
+    // GTK's apps (they choose their visuals through it). A session with xcompmgr (where our
+    // transitions show) or with kwin, mutter, muffin or marco has it whatever this says. Off
+    // elsewhere (Qt would draw through EGL there): loading Mesa's driver and LLVM took each
+    // server start 0.36 s of processor time on two busy cores, a tenth of such a test's.
+    bool openGL = false;
 };
 
 class XSession {
