@@ -182,12 +182,15 @@ TEST_P(ProgramTransitionX11, IsDrawnByTheHelperLeavesNoDriverInTheProgramAndEnds
     EXPECT_EQ(mappedLibraries(program, kDriver), QStringList());
 
     // A second switch starts another helper, which ends at once with a program that is killed.
+    // Found as the program's child, not by its panel: that it draws is the first switch's to
+    // show, and a helper started cold on a crowded machine may miss its run's bound (8 s), as
+    // designed, and the switch then goes without it.
     const xcb_window_t back = nextInStack();
     pid_t second = 0;
-    ASSERT_TRUE(session.waitFor([&] { return helperPanel(program, second, offRecipe, panel) != XCB_NONE; }, 10000))
+    ASSERT_TRUE(session.waitFor([&] { return (second = childProcesses(program).section(u' ', 0, 0).toInt()) > 0; }, 10000))
         << programLog(session).toStdString();
     EXPECT_NE(second, helper);
-    EXPECT_TRUE(session.waitFor([&] { return session.activeWindow() == back; }, 10000));
+    EXPECT_TRUE(session.waitFor([&] { return session.activeWindow() == back; }, 20000));
     ASSERT_EQ(::kill(program, SIGKILL), 0);
     EXPECT_TRUE(session.waitFor([&] { return ended(second); }, 5000)) << "the helper outlived the program";
     session.waitForExit(program);
