@@ -263,9 +263,10 @@ protected:
             copy.close();
             argv = QStringList{u"picom"_qs, u"--config"_qs, config};
         }
-        if (!session.spawn(argv) || !session.waitFor([&] { return session.compositing(); }))
+        // Bounds, not waits: on a crowded run picom's start (its OpenGL driver) took over 5 s.
+        if (!session.spawn(argv) || !session.waitFor([&] { return session.compositing(); }, 30000))
             return argv.front().toStdString() + " did not start: " + session.error();
-        if (blends(c) && !session.waitFor([&] { return session.compositorPaints(); }))
+        if (blends(c) && !session.waitFor([&] { return session.compositorPaints(); }, 30000))
             return argv.front().toStdString() + " did not take over the screen";
         return {};
     }

@@ -1579,7 +1579,8 @@ bool XSession::startCompositor()
     // A window manager that composites itself (metacity) already holds the selection.
     if (!compositing() && !spawn({QStringLiteral("xcompmgr")}))
         return false;
-    const bool up = waitFor([&] { return compositing() && compositorPaints(); });
+    // A bound, not a wait, as for the server's start.
+    const bool up = waitFor([&] { return compositing() && compositorPaints(); }, 30000);
     if (!up)
         fail(QStringLiteral("no compositing manager took over the screen"));
     return up;
