@@ -129,7 +129,7 @@ std::vector<char*> execList(std::vector<QByteArray>& strings)
 // standard input and `three` as its descriptor 3 (each when open); it dies with this process.
 // vfork, not fork: on a virtual machine whose page tables are costly to change, a fork of this
 // process (Qt, Mesa) took tens of milliseconds, and each page the test wrote after it faulted
-// once more (about 250 us each, seconds a test). The child only makes system calls until exec.
+// once more (up to 250 us each; a tenth of a second a test). The child only makes system calls until exec.
 pid_t startChild(std::vector<char*>& argv, std::vector<char*>& envp, int logFd, int in, int three)
 {
     const pid_t pid = ::vfork();
