@@ -226,6 +226,9 @@ class CompositorAlphaX11 : public ::testing::TestWithParam<Case> {
 protected:
     double ratio() const { return GetParam().dpi / 96.0; }
 
+    // A bare desktop, whose server offers GLX to picom, which draws through it.
+    XSessionOptions options() const { return {.bareDesktop = true, .openGL = GetParam().compositing == Compositing::picom}; }
+
     // The bare session at the case's density, with its compositing; empty on success.
     std::string start(XSession& session)
     {
@@ -350,7 +353,7 @@ TEST_P(CompositorAlphaX11, BadgesAndThePickerLeaveTheTerminalInSightAndTheTitleB
         GTEST_SKIP() << *why;
     if (unavailable())
         GTEST_SKIP() << "picom or its sample configuration is not installed";
-    XSession session({.bareDesktop = true, .openGL = GetParam().compositing == Compositing::picom});
+    XSession session(options());
     ASSERT_EQ(start(session), "");
     const auto [one, two] = terminals(session, u"alpha"_qs);
     ASSERT_TRUE(one.window && two.window) << session.error();
@@ -479,7 +482,7 @@ TEST_P(CompositorAlphaX11, TheSwitcherCastsNoShadowBox)
 {
     if (GetParam().compositing != Compositing::shadows || GetParam().dpi != 96)
         GTEST_SKIP() << "photographed under xcompmgr -c at 96 dpi only";
-    XSession session({.bareDesktop = true, .openGL = GetParam().compositing == Compositing::picom});
+    XSession session(options());
     ASSERT_EQ(start(session), "");
     if (!session.titleBars())
         GTEST_SKIP() << "no title-bar button to rest on under " << session.windowManager().toStdString();
@@ -541,7 +544,7 @@ TEST_P(CompositorAlphaX11, TheTileMenuCastsNoShadowThroughItsCorners)
 {
     if (GetParam().compositing != Compositing::shadows || GetParam().dpi != 96)
         GTEST_SKIP() << "photographed under xcompmgr -c at 96 dpi only";
-    XSession session({.bareDesktop = true, .openGL = GetParam().compositing == Compositing::picom});
+    XSession session(options());
     ASSERT_EQ(start(session), "");
     SessionApp app(session);
     CoordinatorRig rig(session);
@@ -598,7 +601,7 @@ TEST_P(CompositorAlphaX11, ADropPreviewLeavesTheTerminalsTextInSight)
         GTEST_SKIP() << *why;
     if (unavailable())
         GTEST_SKIP() << "picom or its sample configuration is not installed";
-    XSession session({.bareDesktop = true, .openGL = GetParam().compositing == Compositing::picom});
+    XSession session(options());
     ASSERT_EQ(start(session), "");
     const QStringList text{"-geometry", "100x40+100+100", "-bg", QColor(kTerminal).name(), "-e", "sh", "-c",
                            "seq 1 4000 | paste -d ' ' - - - - - - - - - - - -; printf '\\033]1;written\\007'; exec cat"};

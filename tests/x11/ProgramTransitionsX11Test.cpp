@@ -187,8 +187,8 @@ TEST_P(ProgramTransitionX11, IsDrawnByTheHelperLeavesNoDriverInTheProgramAndEnds
     // designed, and the switch then goes without it.
     const xcb_window_t back = nextInStack();
     pid_t second = 0;
-    ASSERT_TRUE(session.waitFor([&] { return (second = childProcesses(program).section(u' ', 0, 0).toInt()) > 0; }, 10000))
-        << programLog(session).toStdString();
+    const auto started = [&] { return (second = childProcesses(program).section(u' ', 0, 0).toInt()) > 0; };
+    ASSERT_TRUE(session.waitFor(started, 10000)) << programLog(session).toStdString();
     EXPECT_NE(second, helper);
     EXPECT_TRUE(session.waitFor([&] { return session.activeWindow() == back; }, 20000));
     ASSERT_EQ(::kill(program, SIGKILL), 0);

@@ -129,7 +129,8 @@ std::vector<char*> execList(std::vector<QByteArray>& strings)
 // standard input and `three` as its descriptor 3 (each when open); it dies with this process.
 // vfork, not fork: on a virtual machine whose page tables are costly to change, a fork of this
 // process (Qt, Mesa) took tens of milliseconds, and each page the test wrote after it faulted
-// once more (up to 250 us each; a tenth of a second a test). The child only makes system calls until exec.
+// once more (up to 250 us each; a tenth of a second a test). The child only makes system calls
+// until exec.
 pid_t startChild(std::vector<char*>& argv, std::vector<char*>& envp, int logFd, int in, int three)
 {
     const pid_t pid = ::vfork();
@@ -506,8 +507,8 @@ bool XSession::start(const XSessionOptions& o)
     }
     {
         QStringList args = QStringList{xvfb, "-displayfd", "3", "-screen", "0",
-                                             QStringLiteral("%1x%2x24").arg(o.width).arg(o.height), "-noreset", "-nolisten",
-                                             "tcp"}
+                                       QStringLiteral("%1x%2x24").arg(o.width).arg(o.height), "-noreset", "-nolisten",
+                                       "tcp"}
             + o.serverArguments;
         const QString manager = o.windowManagerName.isEmpty() ? testWindowManager() : o.windowManagerName;
         // Under a compositor our transitions show, drawn with OpenGL.
