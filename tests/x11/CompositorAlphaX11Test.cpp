@@ -227,7 +227,7 @@ protected:
     double ratio() const { return GetParam().dpi / 96.0; }
 
     // A bare desktop, whose server offers GLX to picom, which draws through it.
-    XSessionOptions options() const { return {.bareDesktop = true, .openGL = GetParam().compositing == Compositing::picom}; }
+    test::XSessionOptions options() const { return {.bareDesktop = true, .openGL = GetParam().compositing == Compositing::picom}; }
 
     // The bare session at the case's density, with its compositing; empty on success.
     std::string start(XSession& session)
