@@ -517,7 +517,11 @@ bool XSession::start(const XSessionOptions& o)
         std::vector<QByteArray> a;
         for (const QString& s : args)
             a.push_back(s.toLocal8Bit());
-        std::vector<char*> argv = execList(a), envp = execList(env_);
+        // The framebuffer in 2 MB pages where the kernel offers them: a few faults instead of one
+        // a 4 KB page (about 2,000 at 1920x1080, 8,000 at 3840x2160), each costly on a virtual machine.
+        std::vector<QByteArray> env = env_;
+        env.push_back("GLIBC_TUNABLES=glibc.malloc.hugetlb=1");
+        std::vector<char*> argv = execList(a), envp = execList(env);
         const QByteArray log = (dir_ + "/logs/Xvfb.log").toLocal8Bit();
         const int logFd = ::open(log.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         const pid_t pid = startChild(argv, envp, logFd, -1, fds[1]);
