@@ -506,9 +506,12 @@ bool XSession::start(const XSessionOptions& o)
         return false;
     }
     {
+        // A key pressed through XTest repeats if its release comes 660 ms later, as it can when the
+        // test or xdotool is descheduled between the two on crowded cores: one Tab or Escape then
+        // acts twice. A user's key is released in time; the test that holds a key sets its rate.
         QStringList args = QStringList{xvfb, "-displayfd", "3", "-screen", "0",
                                        QStringLiteral("%1x%2x24").arg(o.width).arg(o.height), "-noreset", "-nolisten",
-                                       "tcp"}
+                                       "tcp", "-ardelay", "30000"}
             + o.serverArguments;
         const QString manager = o.windowManagerName.isEmpty() ? testWindowManager() : o.windowManagerName;
         // Under a compositor our transitions show, drawn with OpenGL.
