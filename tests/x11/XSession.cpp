@@ -981,9 +981,10 @@ QString XSession::testClientPath()
 XSession::Client XSession::startXterm(const QString& title, const QStringList& extra)
 {
     Client client;
-    // An outline font from fontconfig: the core "fixed" fonts may not be installed.
-    QStringList args{QStringLiteral("xterm"), QStringLiteral("-fa"), QStringLiteral("Monospace"), QStringLiteral("-fs"),
-                     QStringLiteral("10"), QStringLiteral("-T"), title, QStringLiteral("-n"), title};
+    // An outline font from fontconfig: the core "fixed" fonts may not be installed. No login
+    // record (-ut): xterm starts a set-group-id helper for it, one process more a terminal.
+    QStringList args{QStringLiteral("xterm"), QStringLiteral("-ut"), QStringLiteral("-fa"), QStringLiteral("Monospace"),
+                     QStringLiteral("-fs"), QStringLiteral("10"), QStringLiteral("-T"), title, QStringLiteral("-n"), title};
     args += extra;
     client.pid = spawn(args);
     if (!client.pid)
@@ -1552,7 +1553,9 @@ bool XSession::mergeResources(const QByteArray& lines)
     if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size())
         return false;
     file.close();
-    return run({QStringLiteral("xrdb"), QStringLiteral("-merge"), file.fileName()}) == 0;
+    // Plain resource lines: without -nocpp, xrdb runs them through the C preprocessor (cpp and
+    // cc1, a tenth of a second of processor time each merge on a virtual machine).
+    return run({QStringLiteral("xrdb"), QStringLiteral("-nocpp"), QStringLiteral("-merge"), file.fileName()}) == 0;
 }
 
 bool XSession::compositing()
