@@ -154,16 +154,29 @@ TEST_P(ProgramTransitionX11, IsDrawnByTheHelperLeavesNoDriverInTheProgramAndEnds
     const pid_t program = startProgram(session, {{u"stackTransition"_qs, QString::fromLatin1(GetParam())}});
     ASSERT_TRUE(program) << session.error() << programLog(session).toStdString();
 
-    const xcb_window_t to = nextInStack();
+    xcb_window_t to = nextInStack();
     const std::optional<Rect> slot = session.wmFrame(one.window);
     pid_t helper = 0;
     std::string offRecipe;
     std::optional<Rect> panel;
-    EXPECT_TRUE(session.waitFor([&] { return helperPanel(program, helper, offRecipe, panel) != XCB_NONE; }, 10000))
-        << "no transition panel of the helper's; ours: " << windowOwners(session, kPanelTitle).size() << "\n"
-        << programLog(session).toStdString();
+    const auto drawn = [&] {
+        return session.waitFor([&] { return helperPanel(program, helper, offRecipe, panel) != XCB_NONE; }, 10000);
+    };
+    bool shown = drawn();
     EXPECT_TRUE(session.waitFor([&] { return session.activeWindow() == to; }, 10000))
         << "the other xterm did not come forward";
+    // A helper started cold beside many others on two cores may not have said hello within the
+    // switch's bound (8 s): that switch goes without it, as designed, and the helper, started,
+    // is kept for the next one, which it draws.
+    if (!shown && !childProcesses(program).isEmpty() && !programLog(session).contains(u"Transitions helper"_qs)) {
+        to = nextInStack();
+        shown = drawn();
+        EXPECT_TRUE(session.waitFor([&] { return session.activeWindow() == to; }, 10000))
+            << "the xterm behind did not come forward";
+    }
+    EXPECT_TRUE(shown) << "no transition panel of the helper's; ours: " << windowOwners(session, kPanelTitle).size()
+                       << "; the program's children: " << childProcesses(program).toStdString() << "\n"
+                       << programLog(session).toStdString();
     ASSERT_TRUE(helper && slot && panel);
     EXPECT_EQ(offRecipe, "");
     // The genie covers the window itself; the cards their slot and round it, where they slide.
@@ -181,7 +194,7 @@ TEST_P(ProgramTransitionX11, IsDrawnByTheHelperLeavesNoDriverInTheProgramAndEnds
     EXPECT_FALSE(programLog(session).contains(u"Transitions helper"_qs)) << programLog(session).toStdString();
     EXPECT_EQ(mappedLibraries(program, kDriver), QStringList());
 
-    // A second switch starts another helper, which ends at once with a program that is killed.
+    // Another switch starts another helper, which ends at once with a program that is killed.
     // Found as the program's child, not by its panel: that it draws is the first switch's to
     // show, and a helper started cold on a crowded machine may miss its run's bound (8 s), as
     // designed, and the switch then goes without it.
