@@ -420,7 +420,17 @@ TEST_P(CompositorAlphaX11, BadgesAndThePickerLeaveTheTerminalInSightAndTheTitleB
     // Their move drawn before the photograph the picker is held against: a compositor on a busy
     // machine repaints a while after the server moved them, and a photograph with them still in
     // the top part, where the picker's card and its band lie, took their going for the picker.
-    ASSERT_TRUE(session.waitFor([&] { return uniform(rootArea(session, Rect(0, 0, 1920, 720))); }, 10000))
+    // A bound, not a wait (xcompmgr -c at 192 dpi on a crowded run took over 10 s), looked at
+    // every tenth of a second: each look copies megabytes out of the server the compositor draws
+    // through.
+    QElapsedTimer looked;
+    const auto moveDrawn = [&] {
+        if (looked.isValid() && looked.elapsed() < 100)
+            return false;
+        looked.start();
+        return uniform(rootArea(session, Rect(0, 0, 1920, 720)));
+    };
+    ASSERT_TRUE(session.waitFor(moveDrawn, 30000))
         << "the terminals' move was never drawn: unlike the desktop at "
         << unlikeFirst(rootArea(session, Rect(0, 0, 1920, 720))) << "; the terminals at "
         << toString(session.wmFrame(one.window).value_or(Rect())).toStdString() << ", "
