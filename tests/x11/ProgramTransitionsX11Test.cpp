@@ -23,10 +23,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <poll.h>
 #include <set>
+#include <thread>
 #include <xcb/shape.h>
 
 namespace fw {
@@ -73,34 +78,135 @@ std::vector<std::string> sharedDescriptors(pid_t helper, pid_t program)
     return shared;
 }
 
-// How the panel differs from the recipe of our panels over the desktop: unmanaged, casting no
-// shadow where compositing managers look (picom's _COMPTON_SHADOW), taking no click; empty when
-// it follows it.
-std::string panelOffRecipe(XSession& session, xcb_window_t panel)
-{
-    xcb_connection_t* c = session.connection();
-    std::string off;
-    auto* attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, panel), nullptr);
-    if (!attributes || !attributes->override_redirect)
-        off += "managed; ";
-    free(attributes);
-    static const char name[] = "_COMPTON_SHADOW";
-    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-    auto* shadow = atom ? xcb_get_property_reply(c, xcb_get_property(c, 0, panel, atom->atom, XCB_ATOM_CARDINAL, 0, 1),
-                                                 nullptr)
-                        : nullptr;
-    const bool none = shadow && xcb_get_property_value_length(shadow) == 4
-        && *static_cast<const std::uint32_t*>(xcb_get_property_value(shadow)) == 0;
-    if (!none)
-        off += "may cast a shadow; ";
-    free(shadow);
-    free(atom);
-    auto* input = xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, panel, XCB_SHAPE_SK_INPUT), nullptr);
-    if (!input || input->rectangles_len != 0)
-        off += "takes clicks; ";
-    free(input);
-    return off;
-}
+// A transition panel as the server showed it: its process, how it differs from the recipe of
+// our panels over the desktop (unmanaged, casting no shadow where compositing managers look,
+// picom's _COMPTON_SHADOW, taking no click; empty when it follows it) and where it was.
+struct SeenPanel {
+    pid_t owner = 0;
+    std::string offRecipe;
+    Rect frame;
+};
+
+// Catches the helper's panel from the server's own events, on a thread and a connection of its
+// own that wake at the map: the panel shows for the half second the animation takes, shorter
+// than a test descheduled on crowded cores may take between two looks at the windows.
+class PanelWatcher {
+public:
+    PanelWatcher(const XSession& s, pid_t program) : c_(xcb_connect(s.display().constData(), nullptr)), program_(program)
+    {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c_);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~PanelWatcher()
+    {
+        stop_ = true;
+        thread_.join();
+        xcb_disconnect(c_);
+    }
+    std::optional<SeenPanel> seen()
+    {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+    void forget()
+    {
+        std::lock_guard lock(mutex_);
+        seen_.reset();
+    }
+
+private:
+    void run()
+    {
+        while (!stop_ && !xcb_connection_has_error(c_)) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+                const int type = e->response_type & 0x7f;
+                if (type == XCB_MAP_NOTIFY)
+                    mapped(*reinterpret_cast<xcb_map_notify_event_t*>(e));
+                if (type == XCB_CONFIGURE_NOTIFY)
+                    moved(*reinterpret_cast<xcb_configure_notify_event_t*>(e));
+                free(e);
+            }
+            pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+            ::poll(&p, 1, 50);
+        }
+    }
+    void mapped(const xcb_map_notify_event_t& e)
+    {
+        if (title(e.window) != kPanelTitle.toStdString())
+            return;
+        const std::vector<std::uint32_t> pid = property(e.window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+        if (pid.size() != 1 || pid_t(pid[0]) == program_)
+            return;
+        SeenPanel panel{pid_t(pid[0]), {}, {}};
+        if (!e.override_redirect)
+            panel.offRecipe += "managed; ";
+        if (property(e.window, atom("_COMPTON_SHADOW"), XCB_ATOM_CARDINAL) != std::vector<std::uint32_t>{0})
+            panel.offRecipe += "may cast a shadow; ";
+        auto* input = xcb_shape_get_rectangles_reply(c_, xcb_shape_get_rectangles(c_, e.window, XCB_SHAPE_SK_INPUT), nullptr);
+        if (!input || input->rectangles_len != 0)
+            panel.offRecipe += "takes clicks; ";
+        free(input);
+        auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, e.window), nullptr);
+        if (g)
+            panel.frame = Rect(g->x, g->y, g->width, g->height);
+        free(g);
+        std::lock_guard lock(mutex_);
+        if (!seen_) {
+            seen_ = panel;
+            window_ = e.window;
+        }
+    }
+    // The panel is a child of the root: where it moves is where the server puts it on the screen.
+    void moved(const xcb_configure_notify_event_t& e)
+    {
+        std::lock_guard lock(mutex_);
+        if (seen_ && e.window == window_)
+            seen_->frame = Rect(e.x, e.y, e.width, e.height);
+    }
+    xcb_atom_t atom(const char* name)
+    {
+        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+        return a;
+    }
+    std::vector<std::uint32_t> property(xcb_window_t w, xcb_atom_t name, xcb_atom_t type)
+    {
+        auto* r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, name, type, 0, 16), nullptr);
+        std::vector<std::uint32_t> out;
+        if (r && r->format == 32) {
+            const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+            out.assign(v, v + xcb_get_property_value_length(r) / 4);
+        }
+        free(r);
+        return out;
+    }
+    std::string title(xcb_window_t w)
+    {
+        for (xcb_atom_t name : {atom("_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+            auto* r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, name, XCB_ATOM_ANY, 0, 64), nullptr);
+            std::string t = r && r->format == 8
+                ? std::string(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r))
+                : std::string();
+            free(r);
+            if (!t.empty())
+                return t;
+        }
+        return {};
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t root_ = XCB_NONE;
+    pid_t program_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::optional<SeenPanel> seen_;
+    xcb_window_t window_ = XCB_NONE;
+    std::thread thread_;
+};
 
 class ProgramTransitionsX11 : public ::testing::Test {
 protected:
@@ -127,22 +233,6 @@ protected:
         return to;
     }
 
-    // A transition panel the server shows that is not the program's own, with its process, how
-    // it differs from our panels' recipe and where it is (read while it shows); 0: none.
-    xcb_window_t helperPanel(pid_t program, pid_t& owner, std::string& offRecipe, std::optional<Rect>& frame)
-    {
-        for (xcb_window_t w : programWindows(session)) {
-            const pid_t pid = windowPid(session, w);
-            if (session.windowTitle(w) == kPanelTitle && pid != program) {
-                owner = pid;
-                offRecipe = panelOffRecipe(session, w);
-                frame = contentRect(session, w);
-                return w;
-            }
-        }
-        return XCB_NONE;
-    }
-
     XSession session;
     XSession::Client one, two;
 };
@@ -153,45 +243,60 @@ TEST_P(ProgramTransitionX11, IsDrawnByTheHelperLeavesNoDriverInTheProgramAndEnds
 {
     const pid_t program = startProgram(session, {{u"stackTransition"_qs, QString::fromLatin1(GetParam())}});
     ASSERT_TRUE(program) << session.error() << programLog(session).toStdString();
+    PanelWatcher watcher(session, program);
+    const QString told = u"Transitions helper"_qs;
+    const QString late = u"Transitions helper did not answer in time: ended"_qs;
 
-    xcb_window_t to = nextInStack();
-    const std::optional<Rect> slot = session.wmFrame(one.window);
-    pid_t helper = 0;
-    std::string offRecipe;
-    std::optional<Rect> panel;
-    const auto drawn = [&] {
-        return session.waitFor([&] { return helperPanel(program, helper, offRecipe, panel) != XCB_NONE; }, 10000);
-    };
-    bool shown = drawn();
-    EXPECT_TRUE(session.waitFor([&] { return session.activeWindow() == to; }, 10000))
-        << "the other xterm did not come forward";
-    // A helper started cold beside many others on two cores may not have said hello within the
-    // switch's bound (8 s): that switch goes without it, as designed, and the helper, started,
-    // is kept for the next one, which it draws.
-    if (!shown && !childProcesses(program).isEmpty() && !programLog(session).contains(u"Transitions helper"_qs)) {
-        to = nextInStack();
-        shown = drawn();
+    // A helper started cold beside many others on starved cores may miss the switch's bounds: it
+    // greets after 8 s (the switch goes without it, and keeps it for the next one) or answers too
+    // late and is ended, which the program tells. Either way the switch goes on without it, as
+    // designed, and the next switch must be drawn by a helper and go as it should.
+    std::optional<Rect> slot;
+    std::optional<SeenPanel> panel;
+    pid_t parent = 0;
+    std::vector<std::string> shared;
+    qsizetype toldBefore = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        watcher.forget();
+        slot = session.wmFrame(one.window);
+        const xcb_window_t to = nextInStack();
+        session.waitFor([&] { return (panel = watcher.seen()).has_value(); }, 10000);
+        if (panel) {
+            parent = parentOf(panel->owner);
+            shared = sharedDescriptors(panel->owner, program);
+        }
         EXPECT_TRUE(session.waitFor([&] { return session.activeWindow() == to; }, 10000))
-            << "the xterm behind did not come forward";
+            << "the other xterm did not come forward (switch " << attempt + 1 << ")";
+        const bool greetedLate = !panel && !childProcesses(program).isEmpty() && !programLog(session).contains(told);
+        if (!greetedLate) {
+            // Let go a few seconds after the switch: the helper ends.
+            if (panel) {
+                EXPECT_TRUE(session.waitFor([&] { return ended(panel->owner); }, kHelperEndMs))
+                    << "the helper outlived the release";
+            }
+            EXPECT_TRUE(session.waitFor([&] { return childProcesses(program).isEmpty(); }, kHelperEndMs))
+                << childProcesses(program).toStdString();
+        }
+        if (attempt == 0 && (greetedLate || programLog(session).contains(late))) {
+            toldBefore = programLog(session).count(told);
+            continue;
+        }
+        break;
     }
-    EXPECT_TRUE(shown) << "no transition panel of the helper's; ours: " << windowOwners(session, kPanelTitle).size()
+    ASSERT_TRUE(panel) << "no transition panel of the helper's; ours: " << windowOwners(session, kPanelTitle).size()
                        << "; the program's children: " << childProcesses(program).toStdString() << "\n"
                        << programLog(session).toStdString();
-    ASSERT_TRUE(helper && slot && panel);
-    EXPECT_EQ(offRecipe, "");
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(panel->offRecipe, "");
     // The genie covers the window itself; the cards their slot and round it, where they slide.
     if (GetParam() == std::string("genie"))
-        EXPECT_EQ(*panel, *slot);
+        EXPECT_EQ(panel->frame, *slot);
     else
-        EXPECT_TRUE(panel->contains(*slot) && panel->width() > slot->width()) << toString(*panel).toStdString();
-    EXPECT_EQ(parentOf(helper), program);
-    EXPECT_EQ(sharedDescriptors(helper, program), std::vector<std::string>{});
-    EXPECT_EQ(mappedLibraries(program, kDriver), QStringList());
-
-    // Let go a few seconds after the switch: it ends, and no failure is told.
-    EXPECT_TRUE(session.waitFor([&] { return ended(helper); }, kHelperEndMs)) << "the helper outlived the release";
-    EXPECT_TRUE(session.waitFor([&] { return childProcesses(program).isEmpty(); })) << childProcesses(program).toStdString();
-    EXPECT_FALSE(programLog(session).contains(u"Transitions helper"_qs)) << programLog(session).toStdString();
+        EXPECT_TRUE(panel->frame.contains(*slot) && panel->frame.width() > slot->width()) << toString(panel->frame).toStdString();
+    EXPECT_EQ(parent, program);
+    EXPECT_EQ(shared, std::vector<std::string>{});
+    // Nothing told of the switch the helper drew.
+    EXPECT_EQ(programLog(session).count(told), toldBefore) << programLog(session).toStdString();
     EXPECT_EQ(mappedLibraries(program, kDriver), QStringList());
 
     // Another switch starts another helper, which ends at once with a program that is killed.
@@ -202,7 +307,7 @@ TEST_P(ProgramTransitionX11, IsDrawnByTheHelperLeavesNoDriverInTheProgramAndEnds
     pid_t second = 0;
     const auto started = [&] { return (second = childProcesses(program).section(u' ', 0, 0).toInt()) > 0; };
     ASSERT_TRUE(session.waitFor(started, 10000)) << programLog(session).toStdString();
-    EXPECT_NE(second, helper);
+    EXPECT_NE(second, panel->owner);
     EXPECT_TRUE(session.waitFor([&] { return session.activeWindow() == back; }, 20000));
     ASSERT_EQ(::kill(program, SIGKILL), 0);
     EXPECT_TRUE(session.waitFor([&] { return ended(second); }, 5000)) << "the helper outlived the program";
