@@ -420,14 +420,21 @@ TEST_P(CompositorAlphaX11, BadgesAndThePickerLeaveTheTerminalInSightAndTheTitleB
     // Their move drawn before the photograph the picker is held against: a compositor on a busy
     // machine repaints a while after the server moved them, and a photograph with them still in
     // the top part, where the picker's card and its band lie, took their going for the picker.
-    // A bound, not a wait (xcompmgr -c at 192 dpi on a crowded run took over 10 s), looked at
-    // every tenth of a second: each look copies megabytes out of the server the compositor draws
-    // through.
-    QElapsedTimer looked;
+    // Looked at every tenth of a second: each look copies megabytes out of the server the
+    // compositor draws through. xcompmgr -c may lose the damage of a window's old place in a
+    // quick run of moves (pekwm's frame of a terminal left drawn, for good, where it passed):
+    // the root exposed every 2 s while waiting makes it repaint what lies bare.
+    QElapsedTimer looked, exposed;
+    exposed.start();
     const auto moveDrawn = [&] {
         if (looked.isValid() && looked.elapsed() < 100)
             return false;
         looked.start();
+        if (exposed.elapsed() >= 2000) {
+            xcb_clear_area(session.connection(), 1, session.root(), 0, 0, 0, 0);
+            xcb_flush(session.connection());
+            exposed.start();
+        }
         return uniform(rootArea(session, Rect(0, 0, 1920, 720)));
     };
     ASSERT_TRUE(session.waitFor(moveDrawn, 30000))
