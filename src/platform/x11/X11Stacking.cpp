@@ -277,38 +277,6 @@ void X11Stacking::giveBaseSize(std::uint64_t panel)
     }
 }
 
-void X11Stacking::mapOnceOutOfSight(std::uint32_t window)
-{
-    // xcompmgr learns that a window has an alpha channel only when it sees it mapped: configured
-    // before that, it is given a shadow as if it had none (xcompmgr -c), kept round its
-    // transparent corners until it is unmapped. The toolkit raises a tool window just before it
-    // maps it, which configures it whenever another window was made after it (the window
-    // manager's tooltip for the button the pointer rests on, as the switcher opens). An
-    // unmanaged panel is therefore mapped once out of sight and unmapped before it first shows.
-    // (metacity marks it withdrawn then, as it does any window it saw unmapped.)
-    const auto attributesAsked = xcb_get_window_attributes(connection_, window);
-    const auto geometryAsked = xcb_get_geometry(connection_, window);
-    auto attributes = reply(xcb_get_window_attributes_reply(connection_, attributesAsked, nullptr));
-    auto geometry = reply(xcb_get_geometry_reply(connection_, geometryAsked, nullptr));
-    if (!attributes || !geometry || !attributes->override_redirect || attributes->map_state != XCB_MAP_STATE_UNMAPPED)
-        return;
-    // Unseen by the toolkit too, whose idea of the window (mapped, placed, to be activated
-    // once mapped) the trip must not change: its events are not selected meanwhile.
-    const std::uint32_t heard = attributes->your_event_mask;
-    const std::uint32_t deaf = heard & ~std::uint32_t(XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE
-                                                      | XCB_EVENT_MASK_VISIBILITY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE);
-    const int span = 2 * geometry->border_width + 64;
-    const std::array<std::uint32_t, 2> away{std::uint32_t(-(geometry->width + span)), std::uint32_t(-(geometry->height + span))};
-    const std::array<std::uint32_t, 2> back{std::uint32_t(std::int32_t(geometry->x)), std::uint32_t(std::int32_t(geometry->y))};
-    constexpr std::uint16_t place = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
-    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &deaf);
-    xcb_configure_window(connection_, window, place, away.data());
-    xcb_map_window(connection_, window);
-    xcb_unmap_window(connection_, window);
-    xcb_configure_window(connection_, window, place, back.data());
-    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &heard);
-}
-
 void X11Stacking::preparePanel(std::uint64_t panel)
 {
     // A panel draws its own look, soft edges and all: a compositor's shadow would show as a box
@@ -330,16 +298,6 @@ void X11Stacking::preparePanel(std::uint64_t panel)
     if (shadowAtoms_[1])
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, shadowAtoms_[1], XCB_ATOM_CARDINAL, 32, 4,
                             noExtents.data());
-    if (owned_) {
-        const auto known = QVariant::fromValue(panel);
-        for (QWindow* w : QGuiApplication::allWindows()) {
-            if (w->handle() && w->winId() == panel && w->property("fwMappedOnce") != known) {
-                w->setProperty("fwMappedOnce", known);
-                mapOnceOutOfSight(window);
-                break;
-            }
-        }
-    }
     xcb_flush(connection_);
 }
 

@@ -4,9 +4,8 @@
 // also paints the windows itself (so blends translucent pixels). The owner is read once and
 // then followed through XFixes selection notices on Qt's connection (read anew on every
 // question where the server has no XFixes). Every panel is readied before it maps: size hints
-// every window manager reads alike, marks of casting no shadow, in the properties compositing
-// managers read for that, and under a compositing manager one map out of sight, so that it
-// knows the panel's alpha channel before anything configures it.
+// every window manager reads alike, and marks of casting no shadow, in the properties
+// compositing managers read for that.
 
 #include "platform/PanelStacking.h"
 
@@ -48,7 +47,6 @@ private:
     void probeAgainLater();
     std::uint32_t atom(const char* name) const;
     void giveBaseSize(std::uint64_t panel);
-    void mapOnceOutOfSight(std::uint32_t window);
 
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t root_ = 0;

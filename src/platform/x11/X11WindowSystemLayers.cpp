@@ -45,17 +45,6 @@ bool hasAtom(const std::vector<std::uint32_t>& list, xcb_atom_t atom)
     return std::find(list.begin(), list.end(), atom) != list.end();
 }
 
-// A window the window manager holds, as its WM_STATE says: shown or iconic. Withdrawn is what a
-// manager leaves on a window it let go (metacity on an unmanaged window it saw unmapped).
-bool held(const xcb_get_property_reply_t* state)
-{
-    constexpr std::uint32_t withdrawn = 0;
-    if (!state || state->type == XCB_NONE)
-        return false;
-    return xcb_get_property_value_length(state) < 4
-        || *static_cast<const std::uint32_t*>(xcb_get_property_value(state)) != withdrawn;
-}
-
 // A top-level window's rectangle in root coordinates, its border included.
 Rect topFrameOf(const xcb_get_geometry_reply_t& g)
 {
@@ -261,7 +250,7 @@ void X11WindowSystem::resolveLayers(const std::vector<std::uint32_t>& tops, Laye
         if (!s.viewable || s.inputOnly)
             continue;
         unplaced.push_back(top);
-        w.managed = held(state.p);
+        w.managed = state && state->type != XCB_NONE;
         if (w.managed)
             continue;
         for (xcb_window_t kid : childrenOf(tree))
@@ -289,7 +278,7 @@ void X11WindowSystem::findClients(std::vector<std::pair<std::uint32_t, xcb_windo
             LayerWindow& w = known[d.top];
             if (w.managed)
                 continue;
-            if (held(state.p)) {
+            if (state && state->type != XCB_NONE) {
                 w.target = d.window;
                 w.managed = true;
                 continue;
