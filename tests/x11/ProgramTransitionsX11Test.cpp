@@ -155,7 +155,7 @@ private:
         if (g)
             panel.frame = Rect(g->x, g->y, g->width, g->height);
         free(g);
-        // Mapped out of sight is not shown (our panels are, once, before they first show).
+        // A window mapped out of sight is not shown.
         if (!panel.frame.intersects(screen_))
             return;
         std::lock_guard lock(mutex_);
