@@ -94,9 +94,7 @@ class PanelWatcher {
 public:
     PanelWatcher(const XSession& s, pid_t program) : c_(xcb_connect(s.display().constData(), nullptr)), program_(program)
     {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-        root_ = screen->root;
-        screen_ = Rect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
         const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(c_);
@@ -155,9 +153,6 @@ private:
         if (g)
             panel.frame = Rect(g->x, g->y, g->width, g->height);
         free(g);
-        // A window mapped out of sight is not shown.
-        if (!panel.frame.intersects(screen_))
-            return;
         std::lock_guard lock(mutex_);
         if (!seen_) {
             seen_ = panel;
@@ -205,7 +200,6 @@ private:
 
     xcb_connection_t* c_;
     xcb_window_t root_ = XCB_NONE;
-    Rect screen_;
     pid_t program_;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
