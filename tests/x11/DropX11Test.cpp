@@ -2,7 +2,8 @@
 // with the coordinator, the drag monitor and the real overlay in the test process: an xterm
 // dragged out of its region onto the test client's and released on the "Swap" tile once it is
 // armed trades frames with it, each within its increments; a side split that the test
-// client's minimum width cannot take is rolled back with both frames as before.
+// client's minimum width cannot take is rolled back with both frames as before, the client's
+// states untouched.
 #include "layout/ScreenGeometry.h"
 #include "overlay/DropActionMenuView.h"
 #include "overlay/DropSurfaces.h"
@@ -27,6 +28,47 @@ namespace {
 using namespace test;
 
 QString describe(const std::optional<Rect>& frame) { return frame ? toString(*frame) : u"nowhere"_qs; }
+
+// The _NET_WM_STATE requests sent to the root for a window from now on, read from a connection
+// of its own (the session's reads drop its events): what was asked of the window manager.
+class StateRequests {
+public:
+    StateRequests(const QByteArray& display, xcb_window_t window) : c_(xcb_connect(display.constData(), nullptr)), window_(window)
+    {
+        if (xcb_connection_has_error(c_))
+            return;
+        auto* atom = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 13, "_NET_WM_STATE"), nullptr);
+        type_ = atom ? atom->atom : XCB_NONE;
+        free(atom);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_request_check(c_, xcb_change_window_attributes_checked(c_, root, XCB_CW_EVENT_MASK, &mask));
+    }
+    ~StateRequests() { xcb_disconnect(c_); }
+    StateRequests(const StateRequests&) = delete;
+    StateRequests& operator=(const StateRequests&) = delete;
+
+    // Those sent so far; nothing when the connection broke.
+    std::optional<int> count()
+    {
+        if (xcb_connection_has_error(c_) || type_ == XCB_NONE)
+            return std::nullopt;
+        free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));   // every event before now is in
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+            const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+            if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE && m->type == type_ && m->window == window_)
+                ++seen_;
+            free(e);
+        }
+        return seen_;
+    }
+
+private:
+    xcb_connection_t* c_;
+    xcb_window_t window_;
+    xcb_atom_t type_ = XCB_NONE;
+    int seen_ = 0;
+};
 
 // The frame sits at the region's origin, short of it by less than one increment (none: exact).
 bool inRegion(const std::optional<Rect>& f, const Rect& region, const Size& increment)
@@ -159,11 +201,14 @@ TEST_F(DropX11, ASideSplitTheTestClientsMinimumCannotTakeIsRolledBack)
                                    RegionDropIntent::splitSide(1, true)))
         << "the left-half tile did not arm; " << dropState();
     const auto released = session.wmFrame(term.window);
+    StateRequests states(session.display(), client.window);
     session.releaseButton(1);
     ASSERT_TRUE(session.waitFor([&] { return !rig->notices.isEmpty() && !rig->state.interaction.mutating; }, 15000))
         << "xterm at " << describe(session.wmFrame(term.window)).toStdString();
     EXPECT_TRUE(rig->notices.front().endsWith(u" need more room than this space has. Their prior sizes were restored."_qs))
         << rig->notices.join(u" | "_qs).toStdString();
+    // Kept at its minimum by its own hints, not held in a tile: it is never maximized to be let go.
+    EXPECT_EQ(states.count(), 0);
     EXPECT_EQ(session.wmFrame(term.window), released);
     EXPECT_TRUE(placed(client.window, 1, *left)) << describe(session.wmFrame(client.window)).toStdString();
     EXPECT_TRUE(rig->coordinator->groups().at(displayKey(*left)).layout == halves);

@@ -10,6 +10,8 @@
 
 #include "base/Log.h"
 
+#include <xcb/randr.h>
+
 #include <QThread>
 #include <QTimer>
 
@@ -44,9 +46,10 @@ Rect HeldRelease::start(WindowId id, const Rect& target, bool position, bool siz
                                     || std::abs(target.height() - held.height()) > kSizeStep));
     if (!asked)
         return held;
-    // A frame asked partly off the screen is kept on it by the window manager's own rules
-    // (xfwm4 keeps a title bar below the screen's top edge): that moved nothing, no tile.
-    if (!onScreen(Rect(position ? target.origin : held.origin, size ? target.size : held.size)))
+    // A frame asked partly off the screen, or across a monitor's edge, is kept on it by the
+    // window manager's own rules (xfwm4 keeps a title bar below the screen's top edge; metacity
+    // and icewm keep a window that fits its monitor on it): that moved nothing, no tile.
+    if (!onOneMonitor(Rect(position ? target.origin : held.origin, size ? target.size : held.size)))
         return held;
     // Only a window in none of those states, and only where the window manager says that the
     // window may be maximized both ways (KWin lists its allowed actions; awesome lists none, and
@@ -95,15 +98,24 @@ void HeldRelease::makeStepTimer()
     QObject::connect(stepTimer_.get(), &QTimer::timeout, [this] { step(); });
 }
 
-bool HeldRelease::onScreen(const Rect& frame)
+bool HeldRelease::onOneMonitor(const Rect& frame)
 {
     xcb_connection_t* c = conn_.raw();
-    auto root = FW_XCB_REPLY(c, xcb_get_geometry, xcb_get_geometry(c, conn_.root()));
-    if (!root)
-        return false;
     const long x = std::lround(frame.x()), y = std::lround(frame.y());
-    return x >= 0 && y >= 0 && x + std::lround(frame.width()) <= long(root.p->width)
-           && y + std::lround(frame.height()) <= long(root.p->height);
+    const long right = x + std::lround(frame.width()), bottom = y + std::lround(frame.height());
+    const auto within = [&](long mx, long my, long mw, long mh) { return x >= mx && y >= my && right <= mx + mw && bottom <= my + mh; };
+    if (auto monitors = FW_XCB_REPLY(c, xcb_randr_get_monitors, xcb_randr_get_monitors(c, conn_.root(), 1))) {
+        bool any = false;
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.p); it.rem; xcb_randr_monitor_info_next(&it)) {
+            any = true;
+            if (within(it.data->x, it.data->y, it.data->width, it.data->height))
+                return true;
+        }
+        if (any)
+            return false;
+    }
+    auto root = FW_XCB_REPLY(c, xcb_get_geometry, xcb_get_geometry(c, conn_.root()));
+    return root && within(0, 0, root.p->width, root.p->height);
 }
 
 void HeldRelease::stepOnceAnswered()

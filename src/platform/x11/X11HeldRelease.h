@@ -75,8 +75,9 @@ private:
     static constexpr double kSizeStep = 32;
     static constexpr int kAnswerMs = kManagerAnswerBoundMs;
     static constexpr int kAnswerPollMs = 25;
-    // Whether the frame lies on the screen (the root window), in whole pixels as written.
-    bool onScreen(const Rect& frame);
+    // Whether the frame lies within one monitor (the root window where RandR lists none), in
+    // whole pixels as written.
+    bool onOneMonitor(const Rect& frame);
     void makeStepTimer();
     Rect startOnceAnswered(WindowId id, const Rect& target, bool position, bool size, const Rect& held);
     // Answering: once the window manager has answered, the release proper where the window is

@@ -189,7 +189,11 @@ std::optional<Rect> X11WindowSystem::write(WindowId id, const Rect& target, bool
     // Nothing moved by either road: held by the window manager (one not answered yet tells).
     if (!landed || !HeldRelease::movedNothing(s->outerFrame(), *landed))
         return landed;
-    return release_->start(id, target, position, size, *landed, !waits_.behind());
+    // Judged by the frame the hints let it ask for: a window at its minimum size that was asked
+    // for less is where it can be, not held (a maximize and restore would only flash it).
+    const Rect allowed(origin, Size{client.width + 2 * s->border + f.left + f.right - g.left - g.right,
+                                    client.height + 2 * s->border + f.top + f.bottom - g.top - g.bottom});
+    return release_->start(id, allowed, position, size, *landed, !waits_.behind());
 }
 
 std::optional<Rect> X11WindowSystem::writeByMessage(WindowId id, const ClientState& s, Point origin, const Rect& outer, Size client,
