@@ -121,7 +121,8 @@ TEST_P(ProgramDensityX11, PickerAndPlacementKeepToTheMonitorOfTheWindow)
         << where();
     session.warpPointer(600, 600);
     chord(session, {ControlL, AltL, LetterP});
-    ASSERT_TRUE(session.waitFor([&] { return bool(panel = pickerOn(session, monitor)); })) << where();
+    ASSERT_TRUE(session.waitFor([&] { return bool(panel = pickerOn(session, monitor)); }))
+        << where() << "\n" << programLog(session).toStdString();
     EXPECT_NEAR(panel->midX(), monitor.midX(), 2);
     ASSERT_TRUE(session.waitFor([&] { return wmClass(session, session.inputFocus()).contains("framewell"); }))
         << "the picker did not take the keyboard";
