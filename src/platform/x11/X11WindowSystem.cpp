@@ -111,19 +111,14 @@ bool X11WindowSystem::moveResizeByMessage()
     return wm_.supports(conn_->atoms().netMoveresizeWindow);
 }
 
-std::optional<Rect> X11WindowSystem::write(WindowId id, const Rect& target, bool position, bool size)
+std::optional<ClientState> X11WindowSystem::readForWrite(WindowId id, bool& managed)
 {
-    if (!target.isFinite() || id == 0 || id > 0xffffffffu)
-        return std::nullopt;
-    if (const auto held = release_->askedDuring(id, target, position, size))
-        return held;
-    // One round: the window's destruction watched from before it is read (so that the wait
-    // below sees it), the window manager's presence and the window itself; none where
+    // One round: the window's destruction watched from before it is read (so that the write's
+    // wait sees it), the window manager's presence and the window itself; none where
     // frameAndStates read them just before (a window gone since leaves the read-back empty),
     // or else where the window is followed since its last write.
     // A following that has ended lets its window's events go: it is asked before the watch.
     waits_.takeQueuedEvents();
-    bool managed = false;
     const HandedOver handedOver = std::exchange(handedOver_, HandedOver{});
     const bool handed = handedOver.state && handedOver.state->window == id && nowMs() - handedOver.readAtMs <= kHandOverMs;
     std::optional<ClientState> s = handed ? std::nullopt : waits_.followedState(std::uint32_t(id), &managed);
@@ -136,10 +131,21 @@ std::optional<Rect> X11WindowSystem::write(WindowId id, const Rect& target, bool
         s = readOne(id, Geometry);
         managed = wm_.present(wm);
     }
-    if (!s) {
+    if (!s)
         waits_.unwatch(std::uint32_t(id));
+    return s;
+}
+
+std::optional<Rect> X11WindowSystem::write(WindowId id, const Rect& target, bool position, bool size)
+{
+    if (!target.isFinite() || id == 0 || id > 0xffffffffu)
         return std::nullopt;
-    }
+    if (const auto held = release_->askedDuring(id, target, position, size))
+        return held;
+    bool managed = false;
+    const std::optional<ClientState> s = readForWrite(id, managed);
+    if (!s)
+        return std::nullopt;
 
     // From the requested visible frame to the client rectangle and the WM's outer frame origin.
     const Extents& f = s->frameExtents;
@@ -191,8 +197,7 @@ std::optional<Rect> X11WindowSystem::write(WindowId id, const Rect& target, bool
         return landed;
     // Judged by the frame the hints let it ask for: a window at its minimum size that was asked
     // for less is where it can be, not held (a maximize and restore would only flash it).
-    const Rect allowed(origin, Size{client.width + 2 * s->border + f.left + f.right - g.left - g.right,
-                                    client.height + 2 * s->border + f.top + f.bottom - g.top - g.bottom});
+    const Rect allowed(origin, Size{outer.width() - g.left - g.right, outer.height() - g.top - g.bottom});
     return release_->start(id, allowed, position, size, *landed, !waits_.behind());
 }
 

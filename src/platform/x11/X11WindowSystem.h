@@ -138,6 +138,9 @@ private:
     // waits for the WM; asked once more when the frame lands off by part of its decoration.
     // The frame read back once the window manager answered; nothing when the write failed.
     std::optional<Rect> write(WindowId id, const Rect& target, bool position, bool size);
+    // The window as a write starts from, its destruction watched from before the read; `managed`
+    // whether a window manager frames it. Nothing (and no watch) when it is gone.
+    std::optional<x11::ClientState> readForWrite(WindowId id, bool& managed);
     // A _NET_MOVERESIZE_WINDOW for the frame `outer` around `client`, read back once and asked
     // again when the window manager read its corner as another one; one that moved nothing is
     // sent again as a configure request, and the message is not used again under this window
