@@ -148,10 +148,13 @@ void OverlayWindow::makeKeyAndOrderFront()
     if (!acceptsKeys_)
         return;
     activateWindow();
-    const auto outcome = gFocus ? gFocus->takeKeyboard(winId()) : PanelFocus::Outcome::Missing;
-    // Held while open, whatever the focus model; a panel not shown yet is held once it is.
+    // Held while open, whatever the focus model; a panel not shown yet is held once it is. Held
+    // before it takes the focus: a press the user makes elsewhere once the focus shows there
+    // is caught by the hold and lets the keyboard go before the window manager sees it (a
+    // manager that starts a move takes the keyboard then, and gives the move up when we hold it).
     if (gFocus)
         gFocus->holdKeyboard(winId());
+    const auto outcome = gFocus ? gFocus->takeKeyboard(winId()) : PanelFocus::Outcome::Missing;
     if (gFocus && outcome == PanelFocus::Outcome::Missing && windowHandle() && !windowHandle()->isExposed()) {
         QPointer<OverlayWindow> weak(this);
         askAgainWhenShown(this, [weak, before] {
