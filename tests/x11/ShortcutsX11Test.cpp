@@ -529,13 +529,19 @@ TEST(ShortcutsX11, ABoundMiddleClickRunsItsActionAndNeverReachesTheWindowWhileAn
     clickButton(session, 2);   // no modifiers: not bound, passed on
     // The window manager may hold the pointer between a click and its replay (metacity's
     // click-to-focus grab): under a loaded machine that takes a while.
-    ASSERT_TRUE(session.waitFor([&] { return watcher.seen().size() == 2; }, 10000));
+    const auto seen = [&] {
+        std::string all;
+        for (const auto& e : watcher.seen())
+            all += e + "; ";
+        return all;
+    };
+    ASSERT_TRUE(session.waitFor([&] { return watcher.seen().size() == 2; }, 10000)) << seen();
     EXPECT_EQ(watcher.seen(), (std::vector<std::string>{"press 2", "release 2"}));
 
     // While suspended (the shortcuts window records) the bound click reaches the window too.
     mouse.setSuspended(true);
     ctrlAltClick(session, 2);
-    ASSERT_TRUE(session.waitFor([&] { return watcher.seen().size() == 4; }, 10000));
+    ASSERT_TRUE(session.waitFor([&] { return watcher.seen().size() == 4; }, 10000)) << seen();
     EXPECT_EQ(runs.size(), 1u);
     mouse.stop();
     EXPECT_FALSE(mouse.running());
