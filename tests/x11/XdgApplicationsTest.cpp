@@ -338,12 +338,16 @@ TEST_F(XdgFixture, ALaunchedProcessIsKnownByItsEntryFromItsLaunchAndFromItsEnvir
     ASSERT_TRUE(sleeping(program) && sleeping(child)) << "the entry's command never reached its sleep";
     ::close(leaked[0]);
     ::close(leaked[1]);
-    // The loader opens the libraries for a moment after the exec; a descriptor left to the
-    // program stays.
+    // The loader opens the libraries for a moment after the exec, and the C library its locale
+    // files as the program starts; a descriptor left to the program stays in every read. Judged
+    // by the read that ended the wait: the next one may meet such a moment.
     const std::map<int, std::string> nothingElse{{0, "/dev/null"}, {1, "/dev/null"}, {2, "/dev/null"}};
-    for (int i = 0; i < 500 && test::processDescriptors(pid_t(program)) != nothingElse; ++i)
+    auto descriptors = test::processDescriptors(pid_t(program));
+    for (int i = 0; i < 500 && descriptors != nothingElse; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10)); // a real process: poll its outcome
-    EXPECT_EQ(test::processDescriptors(pid_t(program)), nothingElse);
+        descriptors = test::processDescriptors(pid_t(program));
+    }
+    EXPECT_EQ(descriptors, nothingElse);
 
     const ProcessLaunch direct{u"org.example.Parent"_qs, true}, ofIts{u"org.example.Parent"_qs, false};
     EXPECT_EQ(apps.launchOf(program), direct);
