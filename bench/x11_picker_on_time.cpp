@@ -177,7 +177,7 @@ std::optional<DragTimes> dragIntoZone(PaintProbe& probe)
 
 void BM_X11ProgramZoneEntryToPickerPainted(benchmark::State& state)
 {
-    const QString program = qEnvironmentVariable("FRAMEWELL_BENCH_PROGRAM", QStringLiteral(FW_FRAMEWELL_PATH));
+    const QString program = qEnvironmentVariable("FRAMEWELL_BENCH_PROGRAM", fw::test::framewellPath());
     const pid_t pid = gSession->spawn({program});
     if (!pid || !gSession->waitFor([] { return test::programLog(*gSession).contains(u"Framewell started"_qs); }, 20000)) {
         state.SkipWithError("the program did not start");

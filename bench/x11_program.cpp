@@ -37,7 +37,7 @@ bool ready(XSession& s) { return test::trayIconEmbedded(s) && test::programLog(s
 
 pid_t startProgram()
 {
-    const pid_t pid = gSession->spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
+    const pid_t pid = gSession->spawn({fw::test::framewellPath()});
     ++gStarts;
     if (pid)
         gSession->waitFor([] { return ready(*gSession); }, 20000);
@@ -47,7 +47,7 @@ pid_t startProgram()
 void BM_X11ProgramStartToReady(benchmark::State& state)
 {
     for (auto _ : state) {
-        const pid_t pid = gSession->spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
+        const pid_t pid = gSession->spawn({fw::test::framewellPath()});
         ++gStarts;
         if (!pid || !gSession->waitFor([] { return ready(*gSession); }, 20000)) {
             state.SkipWithError("the program did not start");

@@ -38,7 +38,7 @@ std::unique_ptr<test::TestStatusNotifierWatcher> gHost;
 pid_t startRegistered()
 {
     const qsizetype before = gHost->items.size();
-    const pid_t pid = gSession->spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
+    const pid_t pid = gSession->spawn({fw::test::framewellPath()});
     if (pid && !gSession->waitFor([&] { return gHost->items.size() > before; }, 40000)) {
         gSession->terminate(pid, 30000);
         return 0;

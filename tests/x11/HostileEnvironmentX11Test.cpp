@@ -65,7 +65,7 @@ bool ownMountsAllowed(XSession& s)
 pid_t startInOwnMounts(XSession& s, const QString& prepare, const QString& temp)
 {
     return s.spawn({u"unshare"_qs, u"--user"_qs, u"--map-root-user"_qs, u"--mount"_qs, u"sh"_qs, u"-c"_qs,
-                    prepare + u" TMPDIR=\"$1\" exec \"$2\""_qs, u"sh"_qs, temp, QStringLiteral(FW_FRAMEWELL_PATH)});
+                    prepare + u" TMPDIR=\"$1\" exec \"$2\""_qs, u"sh"_qs, temp, fw::test::framewellPath()});
 }
 
 void writeFile(const QString& path, const QByteArray& data)
@@ -141,7 +141,7 @@ TEST(HostileEnvironmentX11, AHomeOfFifosGarbageLinksAndTooManyLayouts)
     const QString link = dir + u"/config/framewell/defaults.json"_qs;
     ASSERT_EQ(::symlink("../../home/dotfiles/framewell.json", QFile::encodeName(link).constData()), 0);
 
-    const pid_t program = session.spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
+    const pid_t program = session.spawn({fw::test::framewellPath()});
     ASSERT_TRUE(program) << session.error();
     ASSERT_TRUE(session.waitFor([&] { return programLog(session).contains(u"Framewell started"_qs); }, kProgramStartMs))
         << programLog(session).toStdString();
@@ -193,7 +193,7 @@ TEST(HostileEnvironmentX11, AHomeOfFifosGarbageLinksAndTooManyLayouts)
               LayoutStore::maxCustomLayouts + 100);
 
     // Whatever the lock file held, a second copy ends and the first opens Getting Started.
-    const pid_t second = session.spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
+    const pid_t second = session.spawn({fw::test::framewellPath()});
     ASSERT_TRUE(second);
     EXPECT_EQ(session.waitForExit(second, 10000), std::optional<int>(0));
     EXPECT_TRUE(session.waitFor([&] { return programWindowShown(session, u"Framewell"_qs); }, 10000));
@@ -250,7 +250,7 @@ TEST(HostileEnvironmentX11, AFullRuntimeFolderAndClientsFloodingItsSocket)
     // A second copy in the same full folder finds the first where it is, and ends.
     const pid_t second = session.spawn({u"nsenter"_qs, u"--target"_qs, QString::number(program), u"--user"_qs,
                                         u"--mount"_qs, u"sh"_qs, u"-c"_qs, u"TMPDIR=\"$1\" exec \"$2\""_qs, u"sh"_qs,
-                                        temp, QStringLiteral(FW_FRAMEWELL_PATH)});
+                                        temp, fw::test::framewellPath()});
     ASSERT_TRUE(second) << session.error();
     EXPECT_EQ(session.waitForExit(second, 10000), std::optional<int>(0)) << logsOf(session, u"nsenter"_qs).toStdString();
     EXPECT_TRUE(logsOf(session, u"nsenter"_qs).contains(u"Framewell already runs"_qs)) << logsOf(session, u"nsenter"_qs).toStdString();
@@ -297,7 +297,7 @@ TEST(HostileEnvironmentX11, AFifoIconThemeHeldConnectionsAnOutsideRewriteAndALos
     // too, reads the same files the libraries under our Qt read, and must not hang on them.
     const QString own = dir + u"/own"_qs;
     const QStringList launch{u"env"_qs, u"HOME="_qs + own + u"/home"_qs, u"XDG_CONFIG_HOME="_qs + own + u"/config"_qs,
-                             u"XDG_DATA_HOME="_qs + own + u"/data"_qs, QStringLiteral(FW_FRAMEWELL_PATH)};
+                             u"XDG_DATA_HOME="_qs + own + u"/data"_qs, fw::test::framewellPath()};
     const auto log = [&] { return logsOf(session, u"env"_qs); };
     // FIFOs at the theme's index in ~/.icons, at its cache and at the icon file itself, the
     // icon of an app that the custom layout of each display names; and where the libraries
@@ -440,7 +440,7 @@ TEST(HostileEnvironmentX11, ASquattedTemporaryFolderAndSettingsOnAReadOnlyDisk)
     // The command line: each answer ends at once, and the running copy is never asked.
     const auto start = [&](const QString& option) {
         const pid_t pid = session.spawn({u"env"_qs, u"-u"_qs, u"XDG_RUNTIME_DIR"_qs, u"TMPDIR="_qs + temp,
-                                         QStringLiteral(FW_FRAMEWELL_PATH), option});
+                                         fw::test::framewellPath(), option});
         return pid ? session.waitForExit(pid, 10000) : std::nullopt;
     };
     EXPECT_EQ(start(u"--bogus"_qs), std::optional<int>(2));

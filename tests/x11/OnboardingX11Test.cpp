@@ -195,7 +195,7 @@ TEST(OnboardingX11, WelcomeMapsAtItsSizeAndItsCloseButtonEndsTheVideo)
         player = made.get();
         return made;
     };
-    welcome.setVideoSource(QUrl::fromLocalFile(QStringLiteral(FW_TEST_DATA "/welcome-test.mp4")));
+    welcome.setVideoSource(QUrl::fromLocalFile(fw::test::testDataPath(QStringLiteral("welcome-test.mp4"))));
     welcome.show();
     const xcb_window_t id = desk.mapped(welcome.window());
     ASSERT_NE(id, XCB_NONE) << desk.session.error();

@@ -260,7 +260,7 @@ TEST(PanelKeysX11, UnderAWindowManagerMappingLateAndIgnoringActivationThePickerS
 
     // Our windows take it the same way: Getting Started, which a second copy opens, takes the
     // keyboard; closed as a window manager's close button does, it gives the keyboard back.
-    const pid_t second = session.spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
+    const pid_t second = session.spawn({fw::test::framewellPath()});
     ASSERT_TRUE(second);
     EXPECT_EQ(session.waitForExit(second, 10000), std::optional<int>(0));
     xcb_window_t welcome = XCB_NONE;

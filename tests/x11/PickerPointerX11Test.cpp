@@ -33,7 +33,7 @@ TEST(PickerPointerX11, HoverThenReturnPlacesTheWindowInTheHoveredRegion)
     ASSERT_TRUE(term.window) << session.error();
     ASSERT_TRUE(session.activate(term.window)) << "xterm never became active";
     ASSERT_TRUE(openedBefore(session));
-    const pid_t program = session.spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
+    const pid_t program = session.spawn({fw::test::framewellPath()});
     ASSERT_TRUE(program) << session.error();
     ASSERT_TRUE(session.waitFor([&] { return programLog(session).contains(u"Framewell started"_qs); }, kProgramStartMs))
         << programLog(session).toStdString();
@@ -163,7 +163,7 @@ TEST(PickerPointerX11, TheEditorFromTheTrayOpensItsAppsMenuOnEveryClickBesideASt
     const auto slot = ws.frame(front.window);
     ASSERT_TRUE(slot && ws.setFrame(back.window, *slot));
     ASSERT_TRUE(openedBefore(session));
-    const pid_t program = session.spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
+    const pid_t program = session.spawn({fw::test::framewellPath()});
     ASSERT_TRUE(program) << session.error();
     ASSERT_TRUE(session.waitFor([&] { return trayIconEmbedded(session); }, 10000))
         << "no tray icon\n" << programLog(session).toStdString();

@@ -19,11 +19,6 @@
 #include <string>
 #include <vector>
 
-// The program's executable (the build names it; else found on PATH).
-#ifndef FW_FRAMEWELL_PATH
-#define FW_FRAMEWELL_PATH "framewell"
-#endif
-
 namespace fw::test {
 
 inline QByteArray wmClass(XSession& s, xcb_window_t w)
@@ -312,7 +307,7 @@ inline std::string processState(pid_t pid)
 // session's error and the program's log say why; where it did not start in time, the error
 // channel says what its process was doing).
 inline pid_t startProgram(XSession& s, const QJsonObject& defaults = {}, const QStringList& arguments = {},
-                          const QString& executable = QStringLiteral(FW_FRAMEWELL_PATH))
+                          const QString& executable = fw::test::framewellPath())
 {
     if (!openedBefore(s, defaults))
         return 0;

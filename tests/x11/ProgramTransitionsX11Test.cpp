@@ -322,7 +322,7 @@ TEST_F(ProgramTransitionsX11, WithoutItsHelperTheStackSwitchesAtOnceAndSaysWhyOn
     const QString alone = session.directory() + u"/alone"_qs;
     ASSERT_TRUE(QDir().mkpath(alone + u"/bin"_qs));
     const QString copy = alone + u"/bin/framewell"_qs;
-    ASSERT_TRUE(QFile::copy(QStringLiteral(FW_FRAMEWELL_PATH), copy));
+    ASSERT_TRUE(QFile::copy(fw::test::framewellPath(), copy));
     ASSERT_TRUE(QFile::setPermissions(copy, QFile::permissions(copy) | QFile::ExeOwner));
     const pid_t program = startProgram(session, {}, {}, copy);
     ASSERT_TRUE(program) << session.error() << programLog(session).toStdString();

@@ -40,10 +40,6 @@
 #include <xcb/xkb.h>
 #undef explicit
 
-#ifndef FW_TEST_DATA
-#define FW_TEST_DATA "tests/data"
-#endif
-
 namespace fw {
 namespace {
 
@@ -67,7 +63,7 @@ TEST(ProgramX11, StartsInTheTrayPlacesWindowsRefusesASecondCopyAndEndsCleanly)
     ASSERT_TRUE(session.waitFor([&] { return session.activeWindow() == term.window; })) << "xterm never became active";
 
     ASSERT_TRUE(openedBefore(session));
-    const pid_t program = session.spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
+    const pid_t program = session.spawn({fw::test::framewellPath()});
     ASSERT_TRUE(program) << session.error();
     ASSERT_TRUE(session.waitFor([&] { return trayIconEmbedded(session); }, 10000))
         << "no tray icon; the program said:\n" << programLog(session).toStdString();
@@ -153,7 +149,7 @@ TEST(ProgramX11, StartsInTheTrayPlacesWindowsRefusesASecondCopyAndEndsCleanly)
         << "Escape moved the xterm\n" << programLog(session).toStdString();
 
     // A second copy ends with status 0; the first stays and opens Getting Started.
-    const pid_t second = session.spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
+    const pid_t second = session.spawn({fw::test::framewellPath()});
     ASSERT_TRUE(second);
     EXPECT_EQ(session.waitForExit(second, 10000), std::optional<int>(0));
     EXPECT_EQ(::kill(program, 0), 0) << "the first copy ended";
@@ -174,7 +170,7 @@ TEST(ProgramX11, ALayoutSwitchedWhileItRunsMovesItsKeysToTheirCharacters)
     ASSERT_TRUE(term.window) << session.error();
     ASSERT_TRUE(session.activate(term.window));
     ASSERT_TRUE(openedBefore(session));
-    const pid_t program = session.spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
+    const pid_t program = session.spawn({fw::test::framewellPath()});
     ASSERT_TRUE(program) << session.error();
     ASSERT_TRUE(session.waitFor([&] { return programLog(session).contains(u"Framewell started"_qs); }, kProgramStartMs))
         << programLog(session).toStdString();
@@ -249,7 +245,7 @@ TEST(ProgramX11, UnderPekwmAsItShipsTheKeysItHoldsAreToldOnce)
     ASSERT_TRUE(session.waitFor([&] { return programLog(session).contains(u"Keyboard layout changed"_qs); }, 10000))
         << programLog(session).toStdString();
     EXPECT_EQ(session.terminate(program, 10000), std::optional<int>(0));
-    program = session.spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
+    program = session.spawn({fw::test::framewellPath()});
     ASSERT_TRUE(program) << session.error();
     ASSERT_TRUE(session.waitFor([&] { return programLog(session).count(u"Framewell started"_qs) == 2; }, kProgramStartMs))
         << programLog(session).toStdString();
@@ -261,9 +257,9 @@ TEST(ProgramX11, AFirstRunPlaysTheWelcomeVideoInTheHelperAndKeepsNoMediaLibrary)
 {
     XSession session;
     ASSERT_TRUE(session.ok()) << session.error();
-    session.addEnvironment("FRAMEWELL_WELCOME_VIDEO=" FW_TEST_DATA "/welcome-test.mp4");
+    session.addEnvironment("FRAMEWELL_WELCOME_VIDEO=" + fw::test::testDataPath(QStringLiteral("welcome-test.mp4")).toLocal8Bit());
     ASSERT_TRUE(mediaRegistryMade(session)) << "GStreamer's plugin list could not be made (gstreamer1.0-tools)";
-    const pid_t program = session.spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
+    const pid_t program = session.spawn({fw::test::framewellPath()});
     ASSERT_TRUE(program) << session.error();
     ASSERT_TRUE(session.waitFor([&] { return programWindowShown(session, u"Framewell"_qs); }, 10000))
         << "no Getting Started window\n" << programLog(session).toStdString();
@@ -310,7 +306,7 @@ TEST(ProgramX11, AStoredLayoutItCannotReadStaysAndABrokenOneIsTold)
     file.write(QJsonDocument(stored).toJson());
     file.close();
 
-    const pid_t program = session.spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
+    const pid_t program = session.spawn({fw::test::framewellPath()});
     ASSERT_TRUE(program) << session.error();
     ASSERT_TRUE(session.waitFor([&] { return programLog(session).contains(u"Framewell started"_qs); }, kProgramStartMs))
         << programLog(session).toStdString();
@@ -337,7 +333,7 @@ TEST(ProgramX11, AFirstRunWithoutAVideoSourceOpensGettingStartedOnItsPage)
     const QString dotfile = session.directory() + u"/home/dotfiles/framewell/defaults.json"_qs;
     ASSERT_TRUE(QDir().mkpath(config));
     ASSERT_TRUE(QFile::link(dotfile, config + u"/defaults.json"_qs));
-    const pid_t program = session.spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
+    const pid_t program = session.spawn({fw::test::framewellPath()});
     ASSERT_TRUE(program) << session.error();
     ASSERT_TRUE(session.waitFor([&] { return programWindowShown(session, u"Framewell"_qs); }, 10000))
         << "no Getting Started window\n" << programLog(session).toStdString();

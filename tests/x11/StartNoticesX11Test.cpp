@@ -47,7 +47,7 @@ TEST(StartNoticesX11, ASettingsFileCutShortIsKeptAsideAndToldAtOnce)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(cut) == cut.size());
     file.close();
 
-    const pid_t program = session.spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
+    const pid_t program = session.spawn({fw::test::framewellPath()});
     ASSERT_TRUE(program) << session.error();
     const Rect noticeFrame = ToastController::noticeFrame(session.workArea().value_or(Rect(0, 0, 1920, 1080)));
     // Its card grows upwards with the lines of a long text.
@@ -83,7 +83,7 @@ TEST(StartNoticesX11, AStartWithNoFolderForTheLockShowsWhyInAWindow)
     ASSERT_TRUE(session.ok()) << session.error();
     // No runtime folder, and a temporary and a state folder where nobody, root included, makes one.
     const pid_t program = session.spawn({u"env"_qs, u"-u"_qs, u"XDG_RUNTIME_DIR"_qs, u"TMPDIR=/proc"_qs,
-                                         u"XDG_STATE_HOME=/proc/none"_qs, QStringLiteral(FW_FRAMEWELL_PATH)});
+                                         u"XDG_STATE_HOME=/proc/none"_qs, fw::test::framewellPath()});
     ASSERT_TRUE(program) << session.error();
     const xcb_window_t box = session.waitForWindow(u"Framewell"_qs, program, 10000);
     ASSERT_NE(box, XCB_NONE) << "no message window";
@@ -148,7 +148,7 @@ TEST(StartNoticesX11, AStartInAWaylandSessionIsRefusedInAWindow)
 
     const pid_t program = session.spawn({u"env"_qs, u"DISPLAY="_qs + QString::fromLatin1(display),
                                          u"WAYLAND_DISPLAY=wayland-fw"_qs, u"XDG_SESSION_TYPE=wayland"_qs,
-                                         QStringLiteral(FW_FRAMEWELL_PATH)});
+                                         fw::test::framewellPath()});
     ASSERT_TRUE(program) << session.error();
     xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
     ASSERT_FALSE(xcb_connection_has_error(c));
@@ -201,7 +201,7 @@ TEST(StartNoticesX11, AHomeNamedInLatin1UnderTheCLocaleKeepsItsSettings)
         {u"sh"_qs, u"-c"_qs,
          u"h=\"$1/caf$(printf '\\351')\"; unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME; "
          "HOME=\"$h\" LANG=C LC_ALL=C exec \"$2\""_qs,
-         u"sh"_qs, session.directory(), QStringLiteral(FW_FRAMEWELL_PATH)});
+         u"sh"_qs, session.directory(), fw::test::framewellPath()});
     ASSERT_TRUE(program) << session.error();
     const auto log = [&] { return programLog(session, u"sh"_qs); };
     ASSERT_TRUE(session.waitFor([&] { return log().contains(u"Framewell started"_qs); }, kProgramStartMs)) << log().toStdString();

@@ -147,7 +147,7 @@ TEST(TourX11, TheStackPageIsTrueWhereItSaysToRestAndItsButtonOpensTheStackOfTheW
     }
 
     // Getting Started (a second start opens it), Return takes the tour, Next turns to page 2.
-    const pid_t second = session.spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
+    const pid_t second = session.spawn({fw::test::framewellPath()});
     ASSERT_TRUE(second);
     EXPECT_EQ(session.waitForExit(second, 10000), std::optional<int>(0));
     ASSERT_TRUE(settledWindow(session, u"Framewell"_qs))

@@ -193,7 +193,7 @@ TEST_F(TrayBusX11, ASessionWithoutABusStartsAtOnceWithItsIconInTheXEmbedTray)
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_TRUE(openedBefore(session));
     const pid_t program = session.spawn({u"env"_qs, u"-u"_qs, u"DBUS_SESSION_BUS_ADDRESS"_qs,
-                                         u"XDG_RUNTIME_DIR="_qs + runtime, QStringLiteral(FW_FRAMEWELL_PATH)});
+                                         u"XDG_RUNTIME_DIR="_qs + runtime, fw::test::framewellPath()});
     ASSERT_TRUE(program) << session.error();
     ASSERT_TRUE(session.waitFor([&] { return programLog(session, u"env"_qs).contains(u"Framewell started"_qs); }))
         << programLog(session, u"env"_qs).toStdString();

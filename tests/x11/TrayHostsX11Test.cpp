@@ -28,9 +28,6 @@
 #include <cmath>
 #include <cstring>
 
-#ifndef FW_SOURCE_DIR
-#define FW_SOURCE_DIR "."
-#endif
 namespace fw {
 namespace {
 
@@ -153,11 +150,11 @@ TEST(TrayHostsX11, AStatusNotifierHostReadsTheWholeMenuAndEveryIconSizeBeforeAny
     // The symbolic icon installed in the user's icon folder, as an install puts it in hicolor.
     const QString icons = session.directory() + u"/data/icons/hicolor/scalable/apps"_qs;
     ASSERT_TRUE(QDir().mkpath(icons));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(FW_SOURCE_DIR "/data/icons/framewell-symbolic.svg"),
+    ASSERT_TRUE(QFile::copy(fw::test::sourcePath(QStringLiteral("data/icons/framewell-symbolic.svg")),
                             icons + u"/framewell-symbolic.svg"_qs));
 
     ASSERT_TRUE(openedBefore(session));
-    const pid_t program = session.spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
+    const pid_t program = session.spawn({fw::test::framewellPath()});
     ASSERT_TRUE(program) << session.error();
     ASSERT_TRUE(session.waitFor([&] { return !watcher->items().isEmpty(); }, 15000))
         << "no item registered; the program said:\n" << programLog(session).toStdString();
@@ -379,7 +376,7 @@ TEST_F(TrayHostsLaterX11, AnIconWithAnAlphaChannelReadsOnALightAndThenADarkTrayS
 
     // A light tray there before the program starts again.
     TestTray first(session.display(), 0xf0f0f0);
-    const pid_t again = session.spawn({QStringLiteral(FW_FRAMEWELL_PATH)});
+    const pid_t again = session.spawn({fw::test::framewellPath()});
     ASSERT_TRUE(again) << session.error();
     EXPECT_TRUE(readsOn(session, first));
     EXPECT_EQ(session.terminate(again, 10000), std::optional<int>(0)) << programLog(session).toStdString();

@@ -6,6 +6,8 @@
 // What the tests and every program they start draw text with is pinned to the fonts the
 // project installs (tests/data/fonts.conf), whatever fonts the machine prefers: xterm's cells,
 // a notice's lines and a window manager's title bar measure the same everywhere.
+#include "x11/BuildPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,7 +15,7 @@
 int main(int argc, char** argv)
 {
     setenv("GSETTINGS_BACKEND", "memory", 1);
-    setenv("FONTCONFIG_FILE", FW_SOURCE_DIR "/tests/data/fonts.conf", 1);
+    setenv("FONTCONFIG_FILE", fw::test::testDataPath(QStringLiteral("fonts.conf")).toLocal8Bit().constData(), 1);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

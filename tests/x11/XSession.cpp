@@ -975,7 +975,7 @@ bool XSession::resume(pid_t pid)
 
 QString XSession::testClientPath()
 {
-    return QStringLiteral(FW_TEST_CLIENT_PATH);
+    return fw::test::testClientPath();
 }
 
 XSession::Client XSession::startXterm(const QString& title, const QStringList& extra)

@@ -24,6 +24,7 @@
 // that still passes under it waits on the window manager's answers, not on its speed.
 
 #include "base/Geometry.h"
+#include "x11/BuildPaths.h"
 
 #include <QByteArray>
 #include <QString>
