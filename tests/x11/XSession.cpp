@@ -458,7 +458,14 @@ QString XSession::describeWindows(const QString& title)
 
 bool XSession::start(const XSessionOptions& o)
 {
-    QByteArray tmpl = QDir::tempPath().toLocal8Bit() + "/fw-xsession-XXXXXX";
+    // Qt names no folder where TMPDIR names one that is gone (a run ended under a test that was
+    // still starting): the session would be made in / and never removed.
+    const QString temp = QDir::tempPath();
+    if (temp.isEmpty()) {
+        fail(QStringLiteral("the temporary folder (TMPDIR=%1) does not exist").arg(qEnvironmentVariable("TMPDIR")));
+        return false;
+    }
+    QByteArray tmpl = temp.toLocal8Bit() + "/fw-xsession-XXXXXX";
     if (!::mkdtemp(tmpl.data())) {
         fail(QStringLiteral("cannot create a temporary directory: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         return false;
