@@ -82,19 +82,16 @@ summary_join() {
   return 1
 }
 
-# summary_result LOG [MANAGER MANAGERS]: a ctest run's result from its output: how many tests ran,
-# which failed, and which passed (or skipped) only when ctest ran them again (--repeat
-# until-pass). With MANAGER, of the window-manager matrix's tests named <test>@MANAGER only, one
-# of MANAGERS (space-separated); "" the others (a parameter's own "@" is part of its name). A
-# test's last line is its result. Prints nothing when no test ran.
+# summary_result LOG [MANAGER]: a ctest run's result from its output: how many tests ran, which
+# failed, and which passed (or skipped) only when ctest ran them again (--repeat until-pass). With
+# MANAGER, of the window-manager matrix's tests named <test>@MANAGER only ("" the tier's own).
+# A test's last line is its result. Prints nothing when no test ran.
 summary_result() {
-  awk -v wm="${2-}" -v filter="${2+1}" -v managers=" ${3-} " '
+  awk -v wm="${2-}" -v filter="${2+1}" '
     / Test +#[0-9]+: / {
       name = $0; sub(/.* Test +#[0-9]+: /, "", name); sub(/ +[.]+.*$/, "", name)
       w = ""
-      if (match(name, /@[A-Za-z0-9_-]+$/) && index(managers, " " substr(name, RSTART + 1) " ")) {
-        w = substr(name, RSTART + 1); name = substr(name, 1, RSTART - 1)
-      }
+      if (match(name, /@[A-Za-z0-9_-]+$/)) { w = substr(name, RSTART + 1); name = substr(name, 1, RSTART - 1) }
       if (filter && w != wm) next
       sub(/ +# GetParam.*$/, "", name)
       if (!(name in last)) order[++n] = name
