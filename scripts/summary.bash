@@ -82,50 +82,37 @@ summary_join() {
   return 1
 }
 
-# summary_result LOG [MANAGER]: a ctest run's result from its output: how many tests ran, which
-# failed, and which passed (or skipped) only when ctest ran them again (--repeat until-pass). With
-# MANAGER, of the window-manager matrix's tests named <test>@MANAGER only ("" the tier's own).
-# A test's last line is its result. Prints nothing when no test ran.
-summary_result() {
-  awk -v wm="${2-}" -v filter="${2+1}" '
-    / Test +#[0-9]+: / {
-      name = $0; sub(/.* Test +#[0-9]+: /, "", name); sub(/ +[.]+.*$/, "", name)
-      w = ""
-      if (match(name, /@[A-Za-z0-9_-]+$/)) { w = substr(name, RSTART + 1); name = substr(name, 1, RSTART - 1) }
-      if (filter && w != wm) next
-      sub(/ +# GetParam.*$/, "", name)
-      if (!(name in last)) order[++n] = name
-      if ($0 ~ /( Passed|[*][*][*]Skipped) +[0-9.]+ sec/) {
-        if ((name in failedOnce) && !(name in retried)) {
-          # A test that failed and then skipped is named too: the tier passed without it.
-          retried[name] = 1; again = again (again ? ", " : "") name ($0 ~ /Skipped/ ? " (skipped then)" : "")
-        }
-        last[name] = "passed"
-      } else {
-        failedOnce[name] = 1; last[name] = "failed"
-      }
-    }
-    END {
-      if (n == 0) exit
-      for (i = 1; i <= n; i++)
-        if (last[order[i]] == "failed") { failed++; names = names (names ? ", " : "") order[i] }
-      if (failed == 0) out = n (n == 1 ? " test" : " tests")
-      else out = failed " of " n " tests failed: " names
-      if (again) out = out "; passed only when run again: " again
-      print out
-    }' "$1"
-}
-
 # summary_tier LABEL COMMAND…: runs a tier (a ctest run), its output shown as it comes, and
-# notes its result (summary_result). Returns the command's status.
+# notes its result: how many tests ran, which failed, and which passed (or skipped) only when
+# ctest ran them again (--repeat until-pass). Returns the command's status.
 summary_tier() {
-  local label=$1 log status=0 since=$SECONDS
+  local label=$1 log status=0 detail since=$SECONDS
   shift
   log=$(mktemp)
   "$@" 2>&1 | tee "$log" || status=${PIPESTATUS[0]}
-  summary_time "$label" "$since"
-  summary_note "$label" "$status" "$(summary_result "$log")"
+  detail=$(awk '
+    / Test +#[0-9]+: / {
+      name = $0; sub(/.* Test +#[0-9]+: /, "", name); sub(/ +[.]+.*$/, "", name); sub(/ +# GetParam.*$/, "", name)
+      if ($0 ~ /[*][*][*](Failed|Timeout|Exception)/) failedOnce[name] = 1
+      else if ($0 ~ /( Passed|[*][*][*]Skipped) +[0-9.]+ sec/ && (name in failedOnce) && !(name in retried)) {
+        # A test that failed and then skipped is named too: the tier passed without it.
+        retried[name] = 1; again = again (again ? ", " : "") name ($0 ~ /Skipped/ ? " (skipped then)" : "")
+      }
+    }
+    /tests passed, [0-9]+ tests? failed out of/ { failed = $4; total = $NF }
+    /^The following tests FAILED:/ { listing = 1; names = ""; next }
+    listing && /^[ \t]+[0-9]+ - / { sub(/^[ \t]+[0-9]+ - /, ""); sub(/ \([^)]*\)$/, ""); names = names (names ? ", " : "") $0; next }
+    listing { listing = 0 }
+    END {
+      if (total == "") exit
+      if (failed == 0) out = total (total == 1 ? " test" : " tests")
+      else out = failed " of " total " tests failed: " names
+      if (again) out = out "; passed only when run again: " again
+      print out
+    }' "$log")
   rm -f "$log"
+  summary_time "$label" "$since"
+  summary_note "$label" "$status" "$detail"
   return "$status"
 }
 
