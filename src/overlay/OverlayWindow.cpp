@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace fw {
 
@@ -259,6 +260,17 @@ void OverlayWindow::showEvent(QShowEvent* event)
     if (gStacking) {
         gStacking->preparePanel(winId());
         applyInputShape();
+        // Once the toolkit has asked for the map (after this event), the first time for this
+        // native window.
+        const std::uint64_t window = winId();
+        if (window != shownWindow_)
+            QMetaObject::invokeMethod(
+                this,
+                [this, window] {
+                    if (gStacking && isVisible() && internalWinId() == window && std::exchange(shownWindow_, window) != window)
+                        gStacking->panelShown(window);
+                },
+                Qt::QueuedConnection);
     }
     // A press the mouse monitor hands on after this (it may lag behind the toolkit's events)
     // is known to have come before the panel when the user's last input to us came no earlier:

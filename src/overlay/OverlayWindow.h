@@ -181,6 +181,7 @@ private:
     QPointer<QWidget> content_;
     std::uint64_t keyboardFrom_ = 0;   // the window the panel took the keyboard from itself
     std::uint32_t openedAfter_ = 0;    // the user's last input to us when it showed
+    std::uint64_t shownWindow_ = 0;    // the native window once it was mapped
 };
 
 // Orders the panel out and deletes it on the next turn of the loop, so that a button may hide

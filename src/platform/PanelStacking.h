@@ -31,6 +31,9 @@ public:
     // Just before any panel is mapped: tells compositing managers that the panel casts no
     // shadow, since it draws all it shows itself.
     virtual void preparePanel(std::uint64_t panel) { (void)panel; }
+    // Just after a panel's native window was mapped for the first time: a compositing manager
+    // that decided the panel's shadow before it saw the window mapped decides again.
+    virtual void panelShown(std::uint64_t panel) { (void)panel; }
     // Where the panel takes clicks, in its own device pixels (its shape may be wider: under a
     // compositor that blends, its transparent pixels are left to alpha); nothing: everywhere.
     virtual void setInputShape(std::uint64_t panel, const std::optional<std::vector<Rect>>& rects)

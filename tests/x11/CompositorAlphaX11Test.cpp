@@ -555,8 +555,9 @@ TEST_P(CompositorAlphaX11, TheSwitcherCastsNoShadowBox)
     rig.stacks.stop();
 }
 
-// The tile menu shown over the desktop under a compositor that shadows windows: beside its
-// rounded card the screen is as it was, no shadow showing through its transparent corners.
+// The tile menu shown over the desktop under a compositor that shadows windows, though moved
+// before its first showing: beside its rounded card the screen is as it was, no shadow showing
+// through its transparent corners.
 TEST_P(CompositorAlphaX11, TheTileMenuCastsNoShadowThroughItsCorners)
 {
     if (GetParam().compositing != Compositing::shadows || GetParam().dpi != 96)
@@ -570,6 +571,10 @@ TEST_P(CompositorAlphaX11, TheTileMenuCastsNoShadowThroughItsCorners)
     // The card and a band round it, where a compositor's shadow would fall.
     const Rect photo = menu.frame.insetBy(-16, -16);
     const QImage desk = rootArea(session, photo);
+    // Its native window made and moved before it first shows, as a panel made ahead is:
+    // xcompmgr, which sees the move before it has seen the window mapped, keeps no shadow.
+    rig.overlay.actionMenu()->winId();
+    rig.overlay.actionMenu()->setFrame(menu.frame.offsetBy(10, 10));
     rig.overlay.showActionMenu(menu, std::nullopt, false);
     OverlayWindow* panel = rig.overlay.actionMenu();
     ASSERT_TRUE(panel && session.waitFor([&] { return session.isViewable(xcb_window_t(panel->winId())); }));

@@ -301,6 +301,26 @@ void X11Stacking::preparePanel(std::uint64_t panel)
     xcb_flush(connection_);
 }
 
+void X11Stacking::panelShown(std::uint64_t panel)
+{
+    // xcompmgr decides whether a window has alpha only when it sees the window mapped, and a
+    // restack or move before that (the toolkit raises a panel just before its map; a panel made
+    // ahead is moved before it shows) builds a shadow as for a window without alpha, which it
+    // keeps until the window's size changes: a box darkening through the panel's transparent
+    // edges. A pixel wider and back, once the map is seen, has it decide again. Managed panels
+    // are shown in the window manager's frame, which never has that history.
+    if (!connection_ || !compositing())
+        return;
+    const auto window = std::uint32_t(panel);
+    auto attributes = reply(xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    auto geometry = reply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    if (!attributes || !geometry || !attributes->override_redirect || attributes->map_state == XCB_MAP_STATE_UNMAPPED)
+        return;
+    for (const std::uint32_t width : {std::uint32_t(geometry->width) + 1, std::uint32_t(geometry->width)})
+        xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_WIDTH, &width);
+    xcb_flush(connection_);
+}
+
 void X11Stacking::setInputShape(std::uint64_t panel, const std::optional<std::vector<Rect>>& rects)
 {
     if (!connection_)

@@ -32,6 +32,7 @@ public:
     bool compositing() const override;
     void setCompositingObserver(std::function<void()> changed) override;
     void preparePanel(std::uint64_t panel) override;
+    void panelShown(std::uint64_t panel) override;
     void setInputShape(std::uint64_t panel, const std::optional<std::vector<Rect>>& rects) override;
 
     bool available() const { return connection_ != nullptr; }
