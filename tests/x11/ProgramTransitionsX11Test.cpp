@@ -287,6 +287,10 @@ TEST_P(ProgramTransitionX11, IsDrawnByTheHelperLeavesNoDriverInTheProgramAndEnds
                        << "; the program's children: " << childProcesses(program).toStdString() << "\n"
                        << programLog(session).toStdString();
     ASSERT_TRUE(slot);
+    // Where the server last put it: under a compositor a panel is made a pixel wider and back
+    // just after its first map.
+    if (const auto last = watcher.seen())
+        panel->frame = last->frame;
     EXPECT_EQ(panel->offRecipe, "");
     // The genie covers the window itself; the cards their slot and round it, where they slide.
     if (GetParam() == std::string("genie"))

@@ -316,8 +316,11 @@ void X11Stacking::panelShown(std::uint64_t panel)
     auto geometry = reply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
     if (!attributes || !geometry || !attributes->override_redirect || attributes->map_state == XCB_MAP_STATE_UNMAPPED)
         return;
+    // The server held meanwhile: no other client reads the wider size.
+    xcb_grab_server(connection_);
     for (const std::uint32_t width : {std::uint32_t(geometry->width) + 1, std::uint32_t(geometry->width)})
         xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_WIDTH, &width);
+    xcb_ungrab_server(connection_);
     xcb_flush(connection_);
 }
 
