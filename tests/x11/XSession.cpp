@@ -21,6 +21,7 @@
 #include <mutex>
 #include <poll.h>
 #include <random>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -427,7 +428,7 @@ QString XSession::processReport(pid_t pid, const QString& logName)
 QString XSession::describeWindows(const QString& title)
 {
     QStringList out;
-    const auto clients = property32(c_, root_, intern(c_, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    const auto clients = property32(c_, root_, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
     const std::function<void(xcb_window_t, int)> visit = [&](xcb_window_t w, int depth) {
         auto* t = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
         if (!t)
@@ -825,8 +826,8 @@ bool XSession::windowManagerReady(bool checkWindow, const QStringList& readyWhen
     // Up once its check window names it, it answers, and it manages a client. The frame-extents
     // answer cannot tell: fluxbox never gives one. The bounds are generous: on a busy machine
     // afterstep takes several seconds to map its first client.
-    const xcb_atom_t check = intern(c_, "_NET_SUPPORTING_WM_CHECK");
-    const xcb_atom_t wmName = intern(c_, "_NET_WM_NAME");
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t wmName = atom("_NET_WM_NAME");
     const bool named = waitFor([&] {
         if (::waitpid(wmPid_, nullptr, WNOHANG) == wmPid_)
             return *exited = true;
@@ -874,7 +875,7 @@ bool XSession::managesProbeClient(int timeoutMs)
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof title - 1, title);
     xcb_map_window(c_, probe);
     xcb_flush(c_);
-    const xcb_atom_t wmState = intern(c_, "WM_STATE");
+    const xcb_atom_t wmState = atom("WM_STATE");
     constexpr std::uint32_t normalState = 1;
     std::int64_t askedAt = nowMs();
     const bool managed = waitFor([&] {
@@ -1024,6 +1025,16 @@ void XSession::sync()
     free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
 }
 
+xcb_atom_t XSession::atom(const char* name)
+{
+    if (const auto known = atoms_.find(std::string_view(name)); known != atoms_.end())
+        return known->second;
+    const xcb_atom_t a = intern(c_, name);
+    if (a != XCB_NONE)
+        atoms_.emplace(name, a);
+    return a;
+}
+
 bool XSession::waitFor(const std::function<bool()>& condition, int timeoutMs)
 {
     const std::int64_t start = nowMs(), deadline = start + timeoutMs;
@@ -1055,11 +1066,11 @@ bool XSession::waitFor(const std::function<bool()>& condition, int timeoutMs)
 
 xcb_window_t XSession::waitForWindow(const QString& title, pid_t pid, int timeoutMs)
 {
-    const xcb_atom_t clientList = intern(c_, "_NET_CLIENT_LIST");
-    const xcb_atom_t extents = intern(c_, "_NET_FRAME_EXTENTS");
-    const xcb_atom_t pidAtom = intern(c_, "_NET_WM_PID");
-    const xcb_atom_t type = intern(c_, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t dock = intern(c_, "_NET_WM_WINDOW_TYPE_DOCK");
+    const xcb_atom_t clientList = atom("_NET_CLIENT_LIST");
+    const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+    const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+    const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
     // A window manager that states no frame extents (pekwm) has managed the window once it lists
     // it and has reparented it.
     const bool extentsStated = !wmPid_ || atomNames(root_, "_NET_SUPPORTED").contains(u"_NET_FRAME_EXTENTS"_qs);
@@ -1167,7 +1178,7 @@ void XSession::sendRootMessage(xcb_window_t client, const char* type, std::initi
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
     ev.window = client;
-    ev.type = intern(c_, type);
+    ev.type = atom(type);
     std::copy(data.begin(), data.end(), ev.data.data32);
     xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&ev));
@@ -1197,16 +1208,16 @@ bool XSession::activate(xcb_window_t client, int timeoutMs)
 bool XSession::keepAbove(xcb_window_t client, int timeoutMs)
 {
     // Add the state, from a pager.
-    sendRootMessage(client, "_NET_WM_STATE", {1, intern(c_, "_NET_WM_STATE_ABOVE"), 0, 2});
+    sendRootMessage(client, "_NET_WM_STATE", {1, atom("_NET_WM_STATE_ABOVE"), 0, 2});
     return waitFor([&] { return atomNames(client, "_NET_WM_STATE").contains(u"_NET_WM_STATE_ABOVE"_qs); }, timeoutMs);
 }
 
 bool XSession::waitForRootMessage(const char* type, xcb_window_t window, int timeoutMs)
 {
-    const xcb_atom_t atom = intern(c_, type);
+    const xcb_atom_t message = atom(type);
     return waitForEvent(c_, timeoutMs, [&](const xcb_generic_event_t* e) {
         const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
-        return (e->response_type & 0x7f) == XCB_CLIENT_MESSAGE && m->type == atom && m->window == window;
+        return (e->response_type & 0x7f) == XCB_CLIENT_MESSAGE && m->type == message && m->window == window;
     });
 }
 
@@ -1224,7 +1235,7 @@ std::optional<Rect> XSession::waitForFrameChange(xcb_window_t client, const Rect
 
 std::vector<xcb_window_t> XSession::withWmState(xcb_window_t w, int depth)
 {
-    const xcb_atom_t wmState = intern(c_, "WM_STATE");
+    const xcb_atom_t wmState = atom("WM_STATE");
     auto* r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, wmState, wmState, 0, 2), nullptr);
     const bool has = r && r->type != XCB_NONE;
     free(r);
@@ -1284,7 +1295,7 @@ std::optional<Rect> XSession::wmFrame(xcb_window_t client)
 
 std::optional<XSession::Extents> XSession::frameExtents(xcb_window_t client)
 {
-    const auto v = property32(c_, client, intern(c_, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    const auto v = property32(c_, client, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
     if (v.size() >= 4)
         return Extents{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
     // A window manager that states none (pekwm): how far its frame reaches past the client.
@@ -1307,7 +1318,7 @@ std::optional<XSession::Extents> XSession::frameExtents(xcb_window_t client)
 
 std::optional<Rect> XSession::workArea()
 {
-    const auto v = property32(c_, root_, intern(c_, "_NET_WORKAREA"), XCB_ATOM_CARDINAL);
+    const auto v = property32(c_, root_, atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL);
     if (v.size() < 4)
         return std::nullopt;
     return Rect(std::int32_t(v[0]), std::int32_t(v[1]), v[2], v[3]);
@@ -1354,7 +1365,7 @@ std::vector<xcb_window_t> XSession::rootChildren()
 xcb_window_t XSession::topmostMapped()
 {
     std::vector<xcb_window_t> frames;
-    for (std::uint32_t w : property32(c_, root_, intern(c_, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW))
+    for (std::uint32_t w : property32(c_, root_, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW))
         frames.push_back(topLevelOf(w));
     auto children = rootChildren();
     // The client pekwm manages but does not list yet (the last one) counts too.
@@ -1387,7 +1398,7 @@ xcb_window_t XSession::inputFocus()
 
 xcb_window_t XSession::activeWindow()
 {
-    auto v = property32(c_, root_, intern(c_, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    auto v = property32(c_, root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
     return v.empty() ? XCB_NONE : v[0];
 }
 
@@ -1406,16 +1417,16 @@ QString XSession::windowTitle(xcb_window_t w)
     };
     xcb_atom_t type = XCB_NONE;
     const QString plain = read(XCB_ATOM_WM_NAME, &type);
-    if (type == XCB_ATOM_STRING || type == intern(c_, "UTF8_STRING"))
+    if (type == XCB_ATOM_STRING || type == atom("UTF8_STRING"))
         return plain;
-    const QString wide = read(intern(c_, "_NET_WM_NAME"), &type);
+    const QString wide = read(atom("_NET_WM_NAME"), &type);
     return wide.isEmpty() ? plain : wide;
 }
 
 QStringList XSession::atomNames(xcb_window_t w, const char* property)
 {
     QStringList names;
-    for (std::uint32_t a : property32(c_, w, intern(c_, property), XCB_ATOM_ATOM)) {
+    for (std::uint32_t a : property32(c_, w, atom(property), XCB_ATOM_ATOM)) {
         auto* r = xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, a), nullptr);
         if (r)
             names << QString::fromLatin1(xcb_get_atom_name_name(r), xcb_get_atom_name_name_length(r));
@@ -1567,7 +1578,7 @@ bool XSession::mergeResources(const QByteArray& lines)
 
 bool XSession::compositing()
 {
-    const xcb_atom_t cm = intern(c_, "_NET_WM_CM_S0");
+    const xcb_atom_t cm = atom("_NET_WM_CM_S0");
     auto* r = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, cm), nullptr);
     const bool owned = r && r->owner != XCB_NONE;
     free(r);

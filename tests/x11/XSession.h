@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -274,6 +275,8 @@ private:
     // The windows of a title, each with its parent, map state, WM_STATE and whether listed.
     QString describeWindows(const QString& title);
     void sync();
+    // The server's atom of a name, asked once per session: the waits look atoms up on every look.
+    xcb_atom_t atom(const char* name);
 
     QString error_;
     QString dir_;
@@ -297,6 +300,7 @@ private:
     int coresLock_ = -1;                // held while crowded: one crowded session at a time
     int spawned_ = 0;
     std::unique_ptr<WindowManagerStalls> stalls_;
+    std::map<std::string, xcb_atom_t, std::less<>> atoms_;
 };
 
 // A Qt application (widgets) connected to the session's display through the xcb platform.
