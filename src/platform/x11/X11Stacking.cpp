@@ -312,8 +312,11 @@ void X11Stacking::panelShown(std::uint64_t panel)
     if (!connection_ || !compositing())
         return;
     const auto window = std::uint32_t(panel);
-    auto attributes = reply(xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
-    auto geometry = reply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    // Both asked before either answer is read: one round trip.
+    const auto attributesAsked = xcb_get_window_attributes(connection_, window);
+    const auto geometryAsked = xcb_get_geometry(connection_, window);
+    auto attributes = reply(xcb_get_window_attributes_reply(connection_, attributesAsked, nullptr));
+    auto geometry = reply(xcb_get_geometry_reply(connection_, geometryAsked, nullptr));
     if (!attributes || !geometry || !attributes->override_redirect || attributes->map_state == XCB_MAP_STATE_UNMAPPED)
         return;
     // The server held meanwhile: no other client reads the wider size.
