@@ -1425,9 +1425,13 @@ QString XSession::windowTitle(xcb_window_t w)
 
 QStringList XSession::atomNames(xcb_window_t w, const char* property)
 {
+    // Every name asked before any answer is read: one round trip for the whole list.
+    std::vector<xcb_get_atom_name_cookie_t> asked;
+    for (std::uint32_t a : property32(c_, w, atom(property), XCB_ATOM_ATOM))
+        asked.push_back(xcb_get_atom_name(c_, a));
     QStringList names;
-    for (std::uint32_t a : property32(c_, w, atom(property), XCB_ATOM_ATOM)) {
-        auto* r = xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, a), nullptr);
+    for (const auto cookie : asked) {
+        auto* r = xcb_get_atom_name_reply(c_, cookie, nullptr);
         if (r)
             names << QString::fromLatin1(xcb_get_atom_name_name(r), xcb_get_atom_name_name_length(r));
         free(r);
