@@ -92,22 +92,18 @@ inline bool startTrayHost(XSession& s)
 // window manager's frames.
 inline std::vector<xcb_window_t> programWindows(XSession& s)
 {
+    // Only under shown windows: ours are found only when shown, and a window manager may keep
+    // hundreds of windows in its hidden menus.
     std::vector<xcb_window_t> out;
-    std::vector<xcb_window_t> level = children(s, s.root());
-    for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
-        std::vector<xcb_window_t> next;
-        for (xcb_window_t w : level) {
-            if (wmClass(s, w).contains("framewell")) {
-                out.push_back(w);
-            } else if (depth < 3) {
-                const auto more = children(s, w);
-                next.insert(next.end(), more.begin(), more.end());
-            }
-        }
-        level = std::move(next);
-    }
-    std::erase_if(out, [&](xcb_window_t w) { return !s.isViewable(w); });
-    return out;
+    const auto ours = [](const xcb_get_property_reply_t* r) {
+        return QByteArray(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r))
+            .replace('\0', ' ')
+            .contains("framewell");
+    };
+    for (const auto& [top, w] : s.findBelow(s.viewable(children(s, s.root())), 3, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
+                                            ours, XSession::WalkOrder::LevelByLevel))
+        out.push_back(w);
+    return s.viewable(out);
 }
 
 // Where a window's own content is, whatever the window manager draws around it.

@@ -1082,11 +1082,11 @@ xcb_window_t XSession::waitForWindow(const QString& title, pid_t pid, int timeou
         if (wmPid_) {
             candidates = listed = property32(c_, root_, clientList, XCB_ATOM_WINDOW);
             // pekwm lists the client it managed last only once it manages another: any client
-            // in a frame (with WM_STATE) counts.
-            for (xcb_window_t frame : rootChildren())
-                for (xcb_window_t w : withWmState(frame, 3))
-                    if (std::find(candidates.begin(), candidates.end(), w) == candidates.end())
-                        candidates.push_back(w);
+            // in a frame (with WM_STATE) counts. Only shown frames are searched: the window
+            // waited for is shown, and pekwm keeps hundreds of windows in its hidden menus.
+            for (const auto& [frame, w] : managedUnder(viewable(rootChildren()), 3))
+                if (std::find(candidates.begin(), candidates.end(), w) == candidates.end())
+                    candidates.push_back(w);
         } else
             for (xcb_window_t w : rootChildren())
                 candidates.push_back(w);
@@ -1235,21 +1235,88 @@ std::optional<Rect> XSession::waitForFrameChange(xcb_window_t client, const Rect
 
 std::vector<xcb_window_t> XSession::withWmState(xcb_window_t w, int depth)
 {
-    const xcb_atom_t wmState = atom("WM_STATE");
-    auto* r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, wmState, wmState, 0, 2), nullptr);
-    const bool has = r && r->type != XCB_NONE;
-    free(r);
-    if (has)
-        return {w};
     std::vector<xcb_window_t> found;
-    auto* t = depth > 0 ? xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr) : nullptr;
-    if (t) {
-        const auto* kids = xcb_query_tree_children(t);
-        for (int i = 0; i < xcb_query_tree_children_length(t); ++i)
-            for (xcb_window_t k : withWmState(kids[i], depth - 1))
-                found.push_back(k);
+    for (const auto& [top, client] : managedUnder({w}, depth))
+        found.push_back(client);
+    return found;
+}
+
+std::vector<std::pair<xcb_window_t, xcb_window_t>> XSession::managedUnder(const std::vector<xcb_window_t>& tops,
+                                                                            int depth)
+{
+    const xcb_atom_t wmState = atom("WM_STATE");
+    return findBelow(tops, depth, wmState, wmState, [](const xcb_get_property_reply_t* r) { return r->type != XCB_NONE; },
+                     WalkOrder::EachTopInTurn);
+}
+
+std::vector<std::pair<xcb_window_t, xcb_window_t>> XSession::findBelow(
+    const std::vector<xcb_window_t>& tops, int depth, xcb_atom_t property, xcb_atom_t type,
+    const std::function<bool(const xcb_get_property_reply_t*)>& match, WalkOrder order)
+{
+    // Level by level, each level's questions sent together: one round trip for the properties
+    // and one for the children per level, not two per window (the waits walk every window of
+    // the screen on each look, and a window manager may keep hundreds).
+    struct Node {
+        xcb_window_t window;
+        std::size_t top;
+        bool matched = false;
+        std::vector<std::size_t> children;
+    };
+    std::vector<Node> nodes;
+    std::vector<std::size_t> level, byLevel;
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        level.push_back(nodes.size());
+        nodes.push_back({tops[i], i});
     }
-    free(t);
+    for (int d = depth; !level.empty(); --d) {
+        std::vector<xcb_get_property_cookie_t> props;
+        props.reserve(level.size());
+        for (std::size_t i : level)
+            props.push_back(xcb_get_property(c_, 0, nodes[i].window, property, type, 0, 64));
+        std::vector<std::size_t> open;
+        for (std::size_t k = 0; k < level.size(); ++k) {
+            auto* r = xcb_get_property_reply(c_, props[k], nullptr);
+            Node& n = nodes[level[k]];
+            n.matched = r && match(r);
+            free(r);
+            if (n.matched)
+                byLevel.push_back(level[k]);
+            else if (d > 0)
+                open.push_back(level[k]);
+        }
+        std::vector<xcb_query_tree_cookie_t> trees;
+        trees.reserve(open.size());
+        for (std::size_t i : open)
+            trees.push_back(xcb_query_tree(c_, nodes[i].window));
+        std::vector<std::size_t> next;
+        for (std::size_t k = 0; k < open.size(); ++k) {
+            auto* t = xcb_query_tree_reply(c_, trees[k], nullptr);
+            if (!t)
+                continue;
+            const auto* kids = xcb_query_tree_children(t);
+            for (int i = 0; i < xcb_query_tree_children_length(t); ++i) {
+                nodes[open[k]].children.push_back(nodes.size());
+                next.push_back(nodes.size());
+                nodes.push_back({kids[i], nodes[open[k]].top});
+            }
+            free(t);
+        }
+        level = std::move(next);
+    }
+    std::vector<std::pair<xcb_window_t, xcb_window_t>> found;
+    if (order == WalkOrder::LevelByLevel) {
+        for (std::size_t i : byLevel)
+            found.emplace_back(tops[nodes[i].top], nodes[i].window);
+        return found;
+    }
+    const std::function<void(std::size_t)> collect = [&](std::size_t i) {
+        if (nodes[i].matched)
+            found.emplace_back(tops[nodes[i].top], nodes[i].window);
+        for (std::size_t k : nodes[i].children)
+            collect(k);
+    };
+    for (std::size_t i = 0; i < tops.size(); ++i)
+        collect(i);
     return found;
 }
 
@@ -1370,8 +1437,8 @@ xcb_window_t XSession::topmostMapped()
     auto children = rootChildren();
     // The client pekwm manages but does not list yet (the last one) counts too.
     if (!frames.empty() && wmName_ == QLatin1String("pekwm"))
-        for (xcb_window_t top : children)
-            if (!withWmState(top, 3).empty())
+        for (const auto& [top, client] : managedUnder(viewable(children), 3))
+            if (std::find(frames.begin(), frames.end(), top) == frames.end())
                 frames.push_back(top);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         if (frames.empty()) {
@@ -1444,6 +1511,22 @@ bool XSession::exists(xcb_window_t w)
     auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
     free(g);
     return g != nullptr;
+}
+
+std::vector<xcb_window_t> XSession::viewable(const std::vector<xcb_window_t>& windows)
+{
+    std::vector<xcb_get_window_attributes_cookie_t> asked;
+    asked.reserve(windows.size());
+    for (xcb_window_t w : windows)
+        asked.push_back(xcb_get_window_attributes(c_, w));
+    std::vector<xcb_window_t> shown;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        auto* r = xcb_get_window_attributes_reply(c_, asked[i], nullptr);
+        if (r && r->map_state == XCB_MAP_STATE_VIEWABLE)
+            shown.push_back(windows[i]);
+        free(r);
+    }
+    return shown;
 }
 
 bool XSession::isViewable(xcb_window_t w)
