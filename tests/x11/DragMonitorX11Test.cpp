@@ -616,7 +616,7 @@ TEST_F(HeldWindowDragX11, AMaximizedXtermDraggedByItsTitleBarIsPlacedThroughTheP
     maximizedThenTiled(false);
 }
 
-TEST_F(HeldWindowDragX11, OnTwoBusyCoresAMaximizedOrTiledXtermDraggedByItsTitleBarIsPlacedThroughThePicker)
+TEST_F(HeldWindowDragX11, OnTwoBusyCoresAMaximizedXtermOrOneXfwm4OrMetacityTiledDraggedByItsTitleBarIsPlacedThroughThePicker)
 {
     ASSERT_TRUE(session.ok()) << session.error();
     if (!session.titleBars())
@@ -628,7 +628,7 @@ TEST_F(HeldWindowDragX11, OnTwoBusyCoresAMaximizedOrTiledXtermDraggedByItsTitleB
 // (maximized vertically; the other managers of the tests tile nothing there), pulled out of it
 // by its title bar to the right and up to the top centre: metacity gives it its size from before
 // as the move starts.
-TEST_F(HeldWindowDragX11, AnXtermPulledOutOfTheWindowManagersSideTileIsPlacedThroughThePicker)
+TEST_F(HeldWindowDragX11, AnXtermPulledOutOfMetacitysSideTileIsPlacedThroughThePicker)
 {
     ASSERT_TRUE(session.ok()) << session.error();
     if (!session.titleBars())

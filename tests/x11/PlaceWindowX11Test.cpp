@@ -270,7 +270,7 @@ void placeTiledByKey(XSession& session, const std::function<bool()>& tile)
     EXPECT_FALSE(session.atomNames(term.window, "_NET_WM_STATE").join(u" "_qs).contains(u"MAXIMIZED"_qs));
 }
 
-TEST(PlaceWindowX11, AnXtermTiledByItsWindowManagersKeyIsPlacedByThePlaceKeyOrToldTheTileIsKept)
+TEST(PlaceWindowX11, AnXtermTiledByMetacitysOrXfwm4sKeyIsPlacedByThePlaceKeyOrToldTheTileIsKept)
 {
     XSession session;
     ASSERT_TRUE(session.ok()) << session.error();

@@ -264,7 +264,7 @@ TEST_F(ResizeTogetherX11, ASuperHeldResizeSpansAnXtermOnItsCellGridAcrossBothHal
 // fluxbox resizes an outline and the frame once, at the release, and refuses a resize begun with
 // Super held: a placed xterm's bottom-right grip dragged 500 px right, Super pressed before the
 // release and held over it, spans both halves.
-TEST(ResizeTogetherX11Outline, SuperPressedDuringAnOutlineResizeSpans)
+TEST(ResizeTogetherX11Outline, UnderFluxboxSuperPressedDuringAnOutlineResizeSpans)
 {
     XSession session;
     ASSERT_TRUE(session.ok()) << session.error();
