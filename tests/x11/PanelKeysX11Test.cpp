@@ -348,9 +348,12 @@ TEST(PanelKeysX11, AWindowThatTakesTheKeyboardWhenToldGetsItsKeysAfterThePickerC
     const auto taken = [&] { return keysTaken(session, notepad.window, {a, b, c, d}); };
     QByteArray typed;
     // A key typed once the window has the keyboard (it sets the focus itself, a moment after it
-    // was told to or clicked).
+    // was told to or clicked) and the window manager has handled the panel's going: openbox,
+    // when the closed panel's focus reverts to the root before the window's own focus reaches
+    // it, falls back to the window by way of a window of its own, and a key pressed in between
+    // lands there. The window manager's answer, not a time, says the focus has come to rest.
     auto type = [&](xcb_keysym_t letter) {
-        if (!session.waitFor([&] { return session.inputFocus() == notepad.window; }))
+        if (!session.syncWithWindowManager() || !session.waitFor([&] { return session.inputFocus() == notepad.window; }))
             return false;
         chord(session, {letter});
         typed += QByteArray::number(keycode(session, letter)) + ' ';
