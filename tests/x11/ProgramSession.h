@@ -21,16 +21,25 @@
 
 namespace fw::test {
 
+inline QByteArray wmClassOf(const xcb_get_property_reply_t* r)
+{
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r))
+        .replace('\0', ' ');
+}
+
+inline bool ownedByUs(const xcb_get_property_reply_t* wmClassReply)
+{
+    return wmClassOf(wmClassReply).contains("framewell");
+}
+
 inline QByteArray wmClass(XSession& s, xcb_window_t w)
 {
     auto* r = xcb_get_property_reply(s.connection(),
                                      xcb_get_property(s.connection(), 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
                                      nullptr);
-    QByteArray value = r ? QByteArray(static_cast<const char*>(xcb_get_property_value(r)),
-                                      xcb_get_property_value_length(r))
-                         : QByteArray();
+    const QByteArray value = r ? wmClassOf(r) : QByteArray();
     free(r);
-    return value.replace('\0', ' ');
+    return value;
 }
 
 inline std::vector<xcb_window_t> children(XSession& s, xcb_window_t w)
@@ -48,19 +57,9 @@ inline std::vector<xcb_window_t> children(XSession& s, xcb_window_t w)
 // XCB_NONE when there is none.
 inline xcb_window_t trayIconWindow(XSession& s)
 {
-    for (xcb_window_t top : children(s, s.root())) {
-        std::vector<xcb_window_t> level = children(s, top);
-        for (int depth = 0; depth < 8 && !level.empty(); ++depth) {
-            std::vector<xcb_window_t> next;
-            for (xcb_window_t w : level) {
-                if (wmClass(s, w).contains("framewell") && !wmClass(s, top).contains("framewell"))
-                    return w;
-                const auto more = children(s, w);
-                next.insert(next.end(), more.begin(), more.end());
-            }
-            level = std::move(next);
-        }
-    }
+    for (const auto& [top, w] : s.findBelow(children(s, s.root()), 8, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, ownedByUs))
+        if (w != top)
+            return w;
     return XCB_NONE;
 }
 
@@ -95,13 +94,8 @@ inline std::vector<xcb_window_t> programWindows(XSession& s)
     // Only under shown windows: ours are found only when shown, and a window manager may keep
     // hundreds of windows in its hidden menus.
     std::vector<xcb_window_t> out;
-    const auto ours = [](const xcb_get_property_reply_t* r) {
-        return QByteArray(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r))
-            .replace('\0', ' ')
-            .contains("framewell");
-    };
     for (const auto& [top, w] : s.findBelow(s.viewable(children(s, s.root())), 3, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
-                                            ours, XSession::WalkOrder::LevelByLevel))
+                                            ownedByUs))
         out.push_back(w);
     return s.viewable(out);
 }

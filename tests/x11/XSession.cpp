@@ -1245,78 +1245,54 @@ std::vector<std::pair<xcb_window_t, xcb_window_t>> XSession::managedUnder(const 
                                                                             int depth)
 {
     const xcb_atom_t wmState = atom("WM_STATE");
-    return findBelow(tops, depth, wmState, wmState, [](const xcb_get_property_reply_t* r) { return r->type != XCB_NONE; },
-                     WalkOrder::EachTopInTurn);
+    return findBelow(tops, depth, wmState, wmState, [](const xcb_get_property_reply_t* r) { return r->type != XCB_NONE; });
 }
 
 std::vector<std::pair<xcb_window_t, xcb_window_t>> XSession::findBelow(
     const std::vector<xcb_window_t>& tops, int depth, xcb_atom_t property, xcb_atom_t type,
-    const std::function<bool(const xcb_get_property_reply_t*)>& match, WalkOrder order)
+    const std::function<bool(const xcb_get_property_reply_t*)>& match)
 {
     // Level by level, each level's questions sent together: one round trip for the properties
     // and one for the children per level, not two per window (the waits walk every window of
     // the screen on each look, and a window manager may keep hundreds).
     struct Node {
         xcb_window_t window;
-        std::size_t top;
-        bool matched = false;
-        std::vector<std::size_t> children;
+        std::size_t top;   // index into `tops`
     };
-    std::vector<Node> nodes;
-    std::vector<std::size_t> level, byLevel;
-    for (std::size_t i = 0; i < tops.size(); ++i) {
-        level.push_back(nodes.size());
-        nodes.push_back({tops[i], i});
-    }
+    std::vector<std::pair<xcb_window_t, xcb_window_t>> found;
+    std::vector<Node> level;
+    for (std::size_t i = 0; i < tops.size(); ++i)
+        level.push_back({tops[i], i});
     for (int d = depth; !level.empty(); --d) {
         std::vector<xcb_get_property_cookie_t> props;
         props.reserve(level.size());
-        for (std::size_t i : level)
-            props.push_back(xcb_get_property(c_, 0, nodes[i].window, property, type, 0, 64));
-        std::vector<std::size_t> open;
+        for (const Node& n : level)
+            props.push_back(xcb_get_property(c_, 0, n.window, property, type, 0, 64));
+        std::vector<Node> open;
         for (std::size_t k = 0; k < level.size(); ++k) {
             auto* r = xcb_get_property_reply(c_, props[k], nullptr);
-            Node& n = nodes[level[k]];
-            n.matched = r && match(r);
+            const bool matched = r && match(r);
             free(r);
-            if (n.matched)
-                byLevel.push_back(level[k]);
+            if (matched)
+                found.emplace_back(tops[level[k].top], level[k].window);
             else if (d > 0)
                 open.push_back(level[k]);
         }
         std::vector<xcb_query_tree_cookie_t> trees;
         trees.reserve(open.size());
-        for (std::size_t i : open)
-            trees.push_back(xcb_query_tree(c_, nodes[i].window));
-        std::vector<std::size_t> next;
+        for (const Node& n : open)
+            trees.push_back(xcb_query_tree(c_, n.window));
+        level.clear();
         for (std::size_t k = 0; k < open.size(); ++k) {
             auto* t = xcb_query_tree_reply(c_, trees[k], nullptr);
             if (!t)
                 continue;
             const auto* kids = xcb_query_tree_children(t);
-            for (int i = 0; i < xcb_query_tree_children_length(t); ++i) {
-                nodes[open[k]].children.push_back(nodes.size());
-                next.push_back(nodes.size());
-                nodes.push_back({kids[i], nodes[open[k]].top});
-            }
+            for (int i = 0; i < xcb_query_tree_children_length(t); ++i)
+                level.push_back({kids[i], open[k].top});
             free(t);
         }
-        level = std::move(next);
     }
-    std::vector<std::pair<xcb_window_t, xcb_window_t>> found;
-    if (order == WalkOrder::LevelByLevel) {
-        for (std::size_t i : byLevel)
-            found.emplace_back(tops[nodes[i].top], nodes[i].window);
-        return found;
-    }
-    const std::function<void(std::size_t)> collect = [&](std::size_t i) {
-        if (nodes[i].matched)
-            found.emplace_back(tops[nodes[i].top], nodes[i].window);
-        for (std::size_t k : nodes[i].children)
-            collect(k);
-    };
-    for (std::size_t i = 0; i < tops.size(); ++i)
-        collect(i);
     return found;
 }
 
@@ -1529,13 +1505,7 @@ std::vector<xcb_window_t> XSession::viewable(const std::vector<xcb_window_t>& wi
     return shown;
 }
 
-bool XSession::isViewable(xcb_window_t w)
-{
-    auto* r = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
-    const bool viewable = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
-    free(r);
-    return viewable;
-}
+bool XSession::isViewable(xcb_window_t w) { return !viewable({w}).empty(); }
 
 bool XSession::hasKeyboard(xcb_window_t w)
 {

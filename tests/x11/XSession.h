@@ -193,16 +193,15 @@ public:
     xcb_window_t topLevelOf(xcb_window_t client);
     // The window and its descendants down to `depth` levels that have WM_STATE (managed clients).
     std::vector<xcb_window_t> withWmState(xcb_window_t w, int depth);
-    // The same under several windows, in their order: each found window with the one of
-    // `windows` it lies in.
+    // The same under several windows: each found window with the one of `windows` it lies in.
     std::vector<std::pair<xcb_window_t, xcb_window_t>> managedUnder(const std::vector<xcb_window_t>& windows,
                                                                     int depth);
     // Each window down to `depth` levels below `tops` (the tops included) whose `property`
-    // (up to 256 bytes) `match`es, with the top it lies under; below a match nothing is searched.
-    enum class WalkOrder { EachTopInTurn, LevelByLevel };
+    // (up to 256 bytes) `match`es, with the top it lies under, nearer levels first; below a
+    // match nothing is searched.
     std::vector<std::pair<xcb_window_t, xcb_window_t>> findBelow(
         const std::vector<xcb_window_t>& tops, int depth, xcb_atom_t property, xcb_atom_t type,
-        const std::function<bool(const xcb_get_property_reply_t*)>& match, WalkOrder order);
+        const std::function<bool(const xcb_get_property_reply_t*)>& match);
     std::vector<xcb_window_t> rootChildren();   // bottom to top
     std::vector<xcb_window_t> viewable(const std::vector<xcb_window_t>& windows);   // those shown, in order
     // The highest viewable child of the root that is the top-level window (WM frame) of a
